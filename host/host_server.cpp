@@ -187,13 +187,15 @@ void WriteRowsAnswer(TkuvPackageAnswer& answer, TkuvRecordset& rows) {
 class THostServer::TMethodCall : public IkuvPackageCall {
  public:
   TMethodCall(THostServer& server, const TkuvCallHeader& header, THostSessions::TCall session,
-              std::string contextText, std::unique_ptr<TkuvRecordset> params)
+              std::string contextText, TCallParameters params)
       : server_(server),
         method_(header.MethodName()),
         session_(std::move(session)),
         entry_{header.RequestNumber(), session_.Number()},
         context_text_(std::move(contextText)),
         params_(std::move(params)) {}
+  // The answer is given: the parameter records may serve the thread's next call.
+  ~TMethodCall() override { KeepCallParameters(std::move(params_)); }
 
   void Execute() override {
     server_.Enter(entry_);
@@ -204,7 +206,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     } leave{server_, entry_};
     THostRequest request(server_.host_, method_, {}, session_.Caller().User, {});
     request.SetGroup(session_.Caller().Group);
-    TakeParams(request, *params_);
+    TakeParams(request, *params_.Records);
     request.SetSession(entry_.Session);
     request.SetRequestId(entry_.RequestNumber);
     request.SetContextText(std::move(context_text_));  // a call runs once: its one copy moves on
@@ -246,7 +248,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
   THostSessions::TCall session_;  // the session's call until the answer is given
   TCallEntry entry_;
   std::string context_text_;
-  std::unique_ptr<TkuvRecordset> params_;
+  TCallParameters params_;
   std::optional<TAnswerRows> rows_;
   std::mutex lock_;  // request_, abandoned_
   THostRequest* request_ = nullptr;
@@ -512,7 +514,7 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const std::string& pee
                                                           std::string contextText, TStream* parameters) {
   std::string method = header.MethodName();
   if (AnsiSameText(method, kLoginMethod))
-    return std::make_unique<TLoginCall>(*this, peer, ValuesOfParams(*ReadCallParameters(method, parameters)));
+    return std::make_unique<TLoginCall>(*this, peer, ValuesOfParams(*ReadCallParameters(method, parameters).Records));
   revocations_.Apply(host_);
   const std::string key = TakeSessionKey(contextText);
   std::optional<THostSessions::TCall> session = host_.Sessions().Enter(key);
@@ -521,11 +523,11 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const std::string& pee
     if (parameters) parameters->Seek(0, SeekOrigin::End);
     return std::make_unique<TRefusedCall>(host_.Sessions().EndedByCap(key) ? kSessionCappedText : kInvalidSessionText);
   }
-  std::unique_ptr<TkuvRecordset> params = ReadCallParameters(method, parameters);
+  TCallParameters params = ReadCallParameters(method, parameters);
   if (AnsiSameText(method, kChangePasswordMethod))
-    return std::make_unique<TChangePasswordCall>(*this, peer, std::move(*session), ValuesOfParams(*params));
+    return std::make_unique<TChangePasswordCall>(*this, peer, std::move(*session), ValuesOfParams(*params.Records));
   if (AnsiSameText(method, kCancelMethod))
-    return std::make_unique<TCancelCall>(*this, std::move(*session), std::move(params));
+    return std::make_unique<TCancelCall>(*this, std::move(*session), std::move(params.Records));
   if (AnsiSameText(method, kSendMailMethod)) return std::make_unique<TSendMailCall>(*this, std::move(*session));
   return std::make_unique<TMethodCall>(*this, header, std::move(*session), std::move(contextText), std::move(params));
 }

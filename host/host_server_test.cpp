@@ -290,7 +290,7 @@ TEST_F(HostServer, ParametersReadAsOverTheInterfacesDefinitions) {
     TMemoryStream saved;
     c.Make()->SaveToStream(saved, c.Flags);
     saved.SetPosition(0);
-    std::unique_ptr<TkuvRecordset> read = ReadCallParameters(method, &saved);
+    std::unique_ptr<TkuvRecordset> read = ReadCallParameters(method, &saved).Records;
     EXPECT_EQ(saved.Position(), saved.GetSize());
     saved.SetPosition(0);
     std::unique_ptr<TkuvRecordset> expected = described();
@@ -302,7 +302,90 @@ TEST_F(HostServer, ParametersReadAsOverTheInterfacesDefinitions) {
   TMemoryStream saved;
   withField()->SaveToStream(saved, kCompact);
   saved.SetPosition(0);
-  EXPECT_EQ(ReadCallParameters(method, &saved)->FieldDef(0).GetCaption(), "Nome do cliente");
+  EXPECT_EQ(ReadCallParameters(method, &saved).Records->FieldDef(0).GetCaption(), "Nome do cliente");
+}
+
+// Parameters read into records kept from an earlier call with the same
+// definitions (read once) are what records read anew give, whatever the
+// calls before sent (texts without a size among them); records of other
+// definitions, of the interface's, with a blob or beyond their streams'
+// buffers are never read into.
+TEST_F(HostServer, ParametersReadIntoKeptRecordsAsIntoNewOnes) {
+  const std::string method = "hostserve.testes.Parametros";
+  auto values = [](std::vector<std::string> names, std::vector<Variant> values, uint8_t flags) {
+    TMemoryStream saved;
+    ValuesRecord(names, values)->SaveToStream(saved, flags);
+    return saved.ToString();
+  };
+  auto withBlob = [] {
+    auto defs = std::make_unique<TKUVSymbolDefs>();
+    defs->AddSymbol("ARQUIVO").SetDataType(kTypeBlob);
+    TkuvRecordset records;
+    records.SetFieldDefs(std::move(defs));
+    records.Append();
+    records.SetValue("ARQUIVO", Variant(std::string("\x01\x00\x02", 3)));
+    records.PostNew();
+    TMemoryStream saved;
+    records.SaveToStream(saved, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
+    return saved.ToString();
+  };
+  auto records = [&](int32_t count) {
+    auto records = ValuesRecord(std::vector<std::string>{"NOME", "EXTRA"}, std::vector<Variant>{Variant("a"), Variant(1)});
+    for (int32_t i = 1; i < count; ++i) {
+      records->Append();
+      records->SetValue("EXTRA", Variant(i));
+      records->PostNew();
+    }
+    TMemoryStream saved;
+    records->SaveToStream(saved, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
+    return saved.ToString();
+  };
+  auto interfaceSet = [&] {
+    TkuvRecordset records;
+    records.SetDefinitionName(method);
+    records.Append();
+    records.SetValue("NOME", Variant("bia"));
+    records.PostNew();
+    TMemoryStream saved;
+    records.SaveToStream(saved, TkuvRecordset::kFlagDefinitions);
+    return saved.ToString();
+  };
+  constexpr uint8_t kFull = TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions;
+  struct Case {
+    const char* Name;
+    std::string Saved;
+    bool Kept;  // read into the records of the case before
+  };
+  const Case cases[] = {
+      {"values", values({"NOME", "EXTRA"}, {Variant("bia"), Variant(7)}, kFull), false},
+      {"other values", values({"NOME", "EXTRA"}, {Variant("ana"), Variant(8)}, kFull), true},
+      {"a null", values({"NOME", "EXTRA"}, {Variant::Null(), Variant(9)}, kFull), true},
+      {"two records", records(2), true},
+      {"more records than the streams' buffers hold", records(2000), true},
+      {"values after them", values({"NOME", "EXTRA"}, {Variant("bia"), Variant(7)}, kFull), false},
+      {"other definitions", values({"NOME"}, {Variant("bia")}, kFull), false},
+      {"compact definitions of the interface's set", interfaceSet(), false},
+      {"them again", interfaceSet(), false},
+      {"a blob", withBlob(), false},
+      {"the blob again", withBlob(), false},
+  };
+  // Each case's records are marked (by a setting no read changes) to be known again.
+  int32_t mark = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string expected;
+    std::thread([&] {  // a thread that keeps no records
+      TMemoryStream saved(c.Saved);
+      expected = ReadCallParameters(method, &saved).Records->SaveToString();
+    }).join();
+    TMemoryStream saved(c.Saved);
+    TCallParameters read = ReadCallParameters(method, &saved);
+    EXPECT_EQ(saved.Position(), saved.GetSize());
+    EXPECT_EQ(mark > 0 && read.Records->PageSize() == mark, c.Kept);
+    EXPECT_EQ(read.Records->SaveToString(), expected);
+    read.Records->SetPageSize(++mark);
+    KeepCallParameters(std::move(read));
+  }
 }
 
 TEST_F(HostServer, TheCallerIsTheSessionsUserWhateverTheContextNames) {

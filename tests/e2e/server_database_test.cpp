@@ -41,13 +41,15 @@ std::string Rows(const std::string& method, const std::vector<std::string>& name
 
 class ServerDatabase : public ::testing::Test {
  protected:
+  static constexpr const char* kHostNames[] = {"serve-a", "serve-b"};
+
   void SetUp() override {
     firebird_ = std::make_unique<test::TFirebirdServerForTests>(folder_.Path());
     if (!firebird_->Started()) GTEST_SKIP() << "No Firebird server of the test's own: " << firebird_->Why();
     // Two program folders of one installation: only the database (and the root key) is shared.
     const std::string database = firebird_->CreateDatabase("quillomar");
     const std::string kuvhost = std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + TESTLIB_PATH;
-    for (const char* name : {"serve-a", "serve-b"}) {
+    for (const char* name : kHostNames) {
       const std::string host = folder_ / (std::string("host-") + name);
       PrepareProgramFolder(host, database);
       if (!hosts_.empty())
@@ -67,7 +69,9 @@ class ServerDatabase : public ::testing::Test {
     CopyFolder(MDMETA_FOLDER, host + "/mdmeta", "*.*");
   }
   void TearDown() override {
-    for (auto& host : hosts_) EXPECT_EQ(host->Stop(), 0);
+    // A host that stopped with an error (a sanitizer's report among them) shows its error output.
+    for (size_t i = 0; i < hosts_.size(); ++i)
+      EXPECT_EQ(hosts_[i]->Stop(), 0) << ReadFileBytes(folder_ / ("host-" + std::string(kHostNames[i]) + "/" + kHostNames[i] + ".err"));
     hosts_.clear();
     firebird_.reset();
   }
@@ -100,7 +104,6 @@ TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
   // each name comes back byte for byte through the other host.
   constexpr int kPerThread = 15;
   const std::string accented("Ação São João ñ"_w), city("Belém"_w);
-  std::atomic<int> failures = 0;
   std::vector<std::thread> writers;
   for (int t = 0; t < 4; ++t)
     writers.emplace_back([&, t] {
@@ -111,13 +114,12 @@ TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
                   std::vector<Variant>{Variant(id), Variant(accented + " " + std::to_string(id)), Variant(city),
                                        Variant("PA")},
                   addresses_[t % 2]);
-        } catch (const std::exception&) {
-          ++failures;
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "insert " << id << " through host " << t % 2 << ": " << e.what();
         }
       }
     });
   for (std::thread& w : writers) w.join();
-  EXPECT_EQ(failures, 0);
   const std::string found = Rows("quillomar.clientes.Busca", {"NOME", "UF", "CLIENTE"},
                                  {Variant(accented + "%"), Variant("PA"), Variant::Null()}, addresses_[0]);
   EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 4 * kPerThread) << found;
