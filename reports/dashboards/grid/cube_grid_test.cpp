@@ -477,10 +477,10 @@ TEST_F(CubeGrid, ChartModesShowRowValueScalesAndCompactModeStandsTheMeasureUp) {
   const std::vector<std::string> texts = TextCalls(rows);
   // The single row (the whole cube, 21 high from the top: no button band)
   // has its scale in the band right of its header; the measure's caption
-  // stands up at the left, half way down the pane (400 less the margin of
-  // 10 and 2 for the frame: 194; no scale strip, as no column field lies
-  // below the detail level).
-  EXPECT_TRUE(HasCall(texts, "TextOut 0,194 \"Valor\" color=" + std::to_string(clBlack) +
+  // stands up at the left, half way down the pane above the strip that
+  // names the months (400 less the margin of 10, 2 for the frame and the
+  // strip's 70: 159).
+  EXPECT_TRUE(HasCall(texts, "TextOut 0,159 \"Valor\" color=" + std::to_string(clBlack) +
                                  " font=Segoe UI,13,escapement=900"))
       << ::testing::PrintToString(texts);
   // The row is too low for two marks: no number, which would read as the row's value.

@@ -145,7 +145,7 @@ TEST_F(HeaderButtons, CellCaptionIsOnePixelTallerInRowZeroWithItsDropButtonAtThe
   ASSERT_EQ(painter->Calls.size(), 2u);
   EXPECT_EQ(painter->Calls[0].Part, "cell");
   EXPECT_EQ(painter->Calls[0].Rect, (TRect{10, 0, 110, 22}));
-  EXPECT_EQ(painter->Calls[0].State, 0x2004 | 0x4000 | 0x8000 | 0x100 | 1 | 8 | 0x20);
+  EXPECT_EQ(painter->Calls[0].State, 0x2004 | 0x4000 | 0x8000 | 0x100 | 0x1000 | 1 | 8 | 0x20);
   EXPECT_EQ(painter->Calls[1].Part, "dropbutton");
   EXPECT_EQ(painter->Calls[1].Rect, (TRect{97, 1, 109, 20}));
 
@@ -195,6 +195,29 @@ TEST(CubeGridPainter, PaintsCellsButtonsAndMarks) {
   EXPECT_TRUE(has("Polygon 53,0 59,0 59,6"));  // the filter mark
   EXPECT_TRUE(has("TextOut 3,"));               // the caption, 3 pixels in
   EXPECT_TRUE(has("Polygon 50,9 56,9 53,12"));  // the drop button's arrow
+}
+
+// A caption wider than the room left of the drop button is cut there (with
+// an ellipsis), not drawn on under the button and the filter mark.
+TEST(CubeGridPainter, CaptionEndsBeforeTheDropButton) {
+  TScrollableGraphicControl pane;
+  IntfPtr<IPainter> painter(NewCOMObject<TCubeGridPainter>());
+  IntfPtr<TGridControlAdapter> adapter(new TGridControlAdapter(&pane, painter));
+  for (const char* caption : {"Valor", "Total", "Quantidade vendida"}) {
+    for (const int width : {40, 60, 100}) {
+      TRecordingDC dc;
+      TCanvas canvas(&dc);
+      DrawCellCaption(*adapter, canvas, {0, 0, width, 20}, 0, false, false, false, false, true, true, false, false,
+                      false, 0, 2, caption);
+      for (const std::string& call : dc.Calls()) {
+        if (call.rfind("TextOut ", 0) != 0) continue;
+        const int x = std::stoi(call.substr(8));
+        const size_t open = call.find('"'), close = call.find('"', open + 1);
+        const int drawn = canvas.TextWidth(call.substr(open + 1, close - open - 1));
+        EXPECT_LE(x + drawn, width - 1 - kDropButtonWidth) << caption << " in " << width << ": " << call;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -262,5 +285,33 @@ TEST(GridNumberTexts, RowValueScaleLabelsRoundMarksInsideItsBand) {
   EXPECT_EQ(shown[6], "TextOut 16,1 \"1,0k\"");
 }
 
+// A number ends at the cell's right inset, as a column of figures reads; a
+// text starts at its left one.
+TEST(CubeGridPainter, NumbersAreRightAlignedTextsLeftAligned) {
+  TScrollableGraphicControl pane;
+  IntfPtr<IPainter> painter(NewCOMObject<TCubeGridPainter>());
+  IntfPtr<TGridControlAdapter> adapter(new TGridControlAdapter(&pane, painter));
+  const struct {
+    int32_t State;
+    const char* Text;
+    bool Right;
+  } cases[] = {{kGridCellNumber, "42.750", true}, {kGridCellNumber, "7", true}, {0, "SP", false}};
+  for (const auto& c : cases) {
+    TRecordingDC dc;
+    TCanvas canvas(&dc);
+    DrawHeaderButton(*adapter, canvas, {100, 0, 200, 21}, c.State, 0, false, false, false, false, 1, 0, 1, c.Text);
+    bool found = false;
+    for (const std::string& call : dc.Calls()) {
+      if (call.rfind("TextOut ", 0) != 0) continue;
+      found = true;
+      const int x = std::stoi(call.substr(8));
+      if (c.Right) EXPECT_EQ(x + canvas.TextWidth(c.Text), 200 - 3) << call;
+      else EXPECT_EQ(x, 100 + 3) << call;
+    }
+    EXPECT_TRUE(found) << c.Text;
+  }
+}
+
 }  // namespace
+
 }  // namespace kuv

@@ -20,7 +20,7 @@ void RightAligned(TCanvas& canvas, const TRect& rect, int32_t y, const std::stri
 
 }  // namespace
 
-void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact) {
+void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact, int32_t inset) {
   canvas.Brush.Color = clWindow;
   canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.FillRect(rect);
@@ -37,13 +37,13 @@ void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& ran
   canvas.MoveTo(rect.Right - 1, rect.Top);
   canvas.LineTo(rect.Right - 1, rect.Bottom);
   const int32_t textHeight = canvas.TextExtent("0").Y;
-  const int32_t height = rect.Height();
+  const int32_t height = rect.Height() - 2 * inset;
   const std::vector<double> ticks = ScaleTicks(range.Min, range.Max, height, 2 * (textHeight + 3));
   // A lone number beside a row reads as the row's value: a band too low
   // for two marks shows none.
   if (ticks.size() < 2) return;
   for (double value : ticks) {
-    const int32_t y = rect.Bottom - static_cast<int32_t>(std::lround((value - range.Min) * height / (range.Max - range.Min)));
+    const int32_t y = rect.Bottom - inset - static_cast<int32_t>(std::lround((value - range.Min) * height / (range.Max - range.Min)));
     RightAligned(canvas, rect, std::clamp(y - textHeight / 2, rect.Top + 1, rect.Bottom - textHeight - 1),
                  FormatCompact(value));
     if (y <= rect.Top || y >= rect.Bottom) continue;

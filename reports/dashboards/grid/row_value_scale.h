@@ -10,6 +10,8 @@
 namespace kuv {
 
 // Outside compact mode the scale also gets lines along its top and right edges.
-void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact);
+// The range's ends lie inset pixels inside the band's top and bottom, where
+// the cells beside draw them (see PlotInset).
+void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact, int32_t inset = 0);
 
 }  // namespace kuv

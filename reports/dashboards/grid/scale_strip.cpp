@@ -41,8 +41,9 @@ int SeriesLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t fi
         footCaption = section.FieldCaption(0);
       }
       const int32_t left = m * cell - shift;
-      const int32_t x = grid.CompactMode() ? left + ((cell - w) / 2) / 2 - 2 : left + (cell - w) / 2;
-      widest = std::max(widest, DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Right, room));
+      const int32_t x = left + (cell - w) / 2;
+      widest = std::max(widest, DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Right, room,
+                                               cell / 2));
     }
     index += span;
   }
@@ -80,14 +81,14 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
 }  // namespace
 
 int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, const std::string& text,
-                   TScaleAlign align, int room) {
+                   TScaleAlign align, int room, int across) {
   SetLabelFont(canvas);
   const int w = canvas.TextWidth("W");
   const int width = canvas.TextWidth(text);
   canvas.Pen.Color = kLineShade;
   canvas.Brush.Style = TBrushStyle::bsClear;
   int run = 0;
-  if (width > w + 5) {
+  if (width > std::max(w + 5, across)) {
     canvas.Font = vertical;
     canvas.Font.Color = kDarkShade;
     run = canvas.TextWidth(text);
