@@ -62,6 +62,19 @@ class TPendingLink : public TDataLink {
   std::function<void()> update_;
 };
 
+// A data link that reports each change of the current row: another row, or
+// a value of its fields.
+class TRowChangeLink : public TDataLink {
+ public:
+  explicit TRowChangeLink(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+ protected:
+  void RecordChanged(TField*) override { changed_(); }
+
+ private:
+  std::function<void()> changed_;
+};
+
 }  // namespace
 
 TRecordEditor::TRecordEditor()
@@ -72,8 +85,10 @@ TRecordEditor::TRecordEditor()
         CommitEdits();
         GridExit();
       })),
+      rowLink_(std::make_unique<TRowChangeLink>([this] { ApplyRowRules(); })),
       lookups_(std::make_unique<TRecordLookups>(*view_, *view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
   viewSource_->SetDataSet(view_.get());
+  rowLink_->SetDataSource(viewSource_.get());
   tabs_.SetParent(this);
   tabs_.SetAlign(TAlign::alTop);
   tabs_.SetVisible(false);
@@ -112,6 +127,7 @@ TRecordEditor::TRecordEditor()
 
 TRecordEditor::~TRecordEditor() {
   masterLink_->SetDataSource(nullptr);
+  rowLink_->SetDataSource(nullptr);
   panel2_.OnResize = nullptr;  // the panel outlives the controls it resizes
   grid_.OnExit = nullptr;      // and the record view goes before the grid
   detail_.reset();
@@ -548,9 +564,8 @@ void TRecordEditor::BuildColumns() {
   const int maxWidth = ClientRect().Width() - 10;
   for (TFieldInfo& info : infos_) {
     if (info.DataType == kTypeRecord) continue;
-    bool visible = info.Visible != 0, readOnly = info.ReadOnly != 0;
+    bool visible = info.Visible != 0;
     if (!info.VisibleExpression.empty()) visible = EvaluateExpression(info.VisibleExpression);
-    if (!info.EnabledExpression.empty()) readOnly = !EvaluateExpression(info.EnabledExpression);
     if (!visible || (splitOrder_ >= 0 && info.Order >= splitOrder_)) continue;
     if (groups_ && std::none_of(groups_->Fields().begin(), groups_->Fields().end(),
                                 [&](const std::string& name) { return AnsiSameText(name, info.Name); }))
@@ -563,7 +578,7 @@ void TRecordEditor::BuildColumns() {
     if (lookup && lookups_->IsFiltered(*lookup)) column.SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
     const int width = column.DefaultWidth() + 4;
     column.SetWidth(maxWidth > 0 ? std::min(width, maxWidth) : width);
-    column.SetReadOnly(readOnly);
+    column.SetReadOnly(ColumnReadOnly(info));
     TCanvasFont title = column.Title().Font();
     title.Color = info.Required ? kRequiredTitleColor : clBlack;
     column.Title().SetFont(title);
@@ -579,6 +594,23 @@ void TRecordEditor::BuildColumns() {
   // not meet the columns half rebuilt.
   BuildTabs();
   grid_.SetDefaultRowHeight(pictures ? savedRowHeight_ * 2 : savedRowHeight_);
+}
+
+bool TRecordEditor::ColumnReadOnly(const TFieldInfo& info) {
+  if (info.EnabledExpression.empty()) return info.ReadOnly != 0;
+  return !EvaluateExpression(info.EnabledExpression);
+}
+
+void TRecordEditor::ApplyRowRules() {
+  if (binding_ || !Edited().Active()) return;
+  THLGridColumns& columns = grid_.Columns();
+  for (int32_t c = 0; c < columns.Count(); ++c) {
+    TColumn& column = columns.Items(c);
+    const TFieldInfo* info = InfoOfField(column.FieldName());
+    if (!info || info->EnabledExpression.empty()) continue;
+    const bool readOnly = ColumnReadOnly(*info);
+    if (column.ReadOnly() != readOnly) column.SetReadOnly(readOnly);
+  }
 }
 
 // ---- nested records ------------------------------------------------------------------------

@@ -195,6 +195,10 @@ class TRecordEditor : public TCustomControl,
   // The information of a column's field (of the key field for a lookup column).
   const TFieldInfo* InfoOfField(const std::string& fieldName) const;
   void BuildColumns();
+  // A column's rule of editing read for the current row.
+  bool ColumnReadOnly(const TFieldInfo& info);
+  // The columns' rules of editing follow the current row: another row, or a committed cell.
+  void ApplyRowRules();
   void BuildTabs();
   void BuildDetailFrame();
   // The ellipsis: a custom-button field's events, else a picture file for a blob field.
@@ -238,6 +242,7 @@ class TRecordEditor : public TCustomControl,
   std::unique_ptr<TDataSource> viewSource_;
   // On the master: a post of the master takes along what an embedded editor holds.
   std::unique_ptr<TDataLink> masterLink_;
+  std::unique_ptr<TDataLink> rowLink_;
   std::unique_ptr<TkuvMethodFrame> detail_;
   std::unique_ptr<TSplitter> splitter_;
   std::vector<std::unique_ptr<TRecordEditor>> subEditors_;

@@ -25,6 +25,8 @@
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
+#include "platform/text/cp1252.h"
+#include "platform/values/display_locale.h"
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/sales_host_for_tests.h"
 
@@ -73,6 +75,18 @@ void ClickCell(TWinControl& top, TDBGridEx& grid, const std::string& field, int3
   const TRect r = grid.CellRect(col, grid.TitleOffset() + row - 1);
   ASSERT_FALSE(IsRectEmpty(r)) << field << " is not in view";
   ClickAt(top, grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
+
+// The footer under a grid column (by field name).
+std::string Footer(TDBGridEx& grid, const std::string& field) {
+  return grid.Columns().Items(grid.Columns().IndexOfField(field)).FooterText();
+}
+
+// The whole numbers' sum as the footer writes it.
+std::string SumText(const std::vector<std::string>& values) {
+  long sum = 0;
+  for (const std::string& value : values) sum += std::stol(value);
+  return std::to_string(sum);
 }
 
 void Snap(TWinControl& shown, const std::string& name) {
@@ -219,6 +233,70 @@ TEST_F(RecordEditorTyping, EnterWritesEscapeUndoesAndThePostTakesAnOpenCell) {
   EXPECT_EQ(StoredItems(1, "CATEGORIA").at(1), "FeiraLoja");
 }
 
+// The footer follows each committed cell, before the row is posted: Enter
+// on one row, Tab on another, and a click on a third.
+TEST_F(RecordEditorTyping, TheFooterFollowsEveryCommittedCell) {
+  TQuoteForm q(1);
+  std::vector<std::string> rows = StoredItems(1, "QUANTIDADE");
+  ASSERT_EQ(rows.size(), 3u);
+  struct TStep {
+    int32_t Row;
+    std::string Typed;
+    std::function<void(TQuoteForm&)> Commit;
+  };
+  const TStep steps[] = {
+      {2, "20", [](TQuoteForm& f) { Enter(f.Form); }},
+      {1, "7", [](TQuoteForm& f) { PressKey(f.Form, VK_TAB); }},
+      {3, "15", [](TQuoteForm& f) { ClickCell(f.Form, f.Grid(), "CATEGORIA", 3); }},
+  };
+  for (const TStep& step : steps) {
+    ClickCell(q.Form, q.Grid(), "QUANTIDADE", step.Row);
+    Type(q.Form, step.Typed);
+    step.Commit(q);
+    rows[static_cast<size_t>(step.Row - 1)] = step.Typed;
+    EXPECT_EQ(Footer(q.Grid(), "QUANTIDADE"), SumText(rows)) << step.Typed;
+    Snap(q.Form, "15-footer-after-" + step.Typed);
+  }
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE"), rows);
+}
+
+// Preço takes typing on a row whose quantity is above 0: the rule reads the
+// row the user is on, again after each committed cell.
+TEST_F(RecordEditorTyping, APriceIsEditableOnRowsWithAQuantity) {
+  TQuoteForm q(1);
+  std::vector<std::string> prices = StoredItems(1, "PRECO");
+  ClickCell(q.Form, q.Grid(), "PRECO", 1);
+  Type(q.Form, "25");
+  ASSERT_TRUE(q.CellEditorShows("25")) << "the first row has a quantity";
+  Enter(q.Form);
+  prices[0] = "25";
+
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 2);
+  Type(q.Form, "0");
+  Enter(q.Form);
+  ClickCell(q.Form, q.Grid(), "PRECO", 2);
+  Type(q.Form, "5");
+  EXPECT_FALSE(q.Grid().EditorMode()) << "no quantity, no price";
+  Snap(q.Form, "16-no-quantity-no-price");
+
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 2);
+  Type(q.Form, "4");
+  PressKey(q.Form, VK_TAB);  // on to Preço, open for typing
+  EXPECT_EQ(q.Grid().SelectedField()->FieldName(), "PRECO");
+  ASSERT_TRUE(q.Grid().EditorMode());
+  PressKey(q.Form, VK_END);  // the price it held erased
+  for (size_t i = q.Grid().InplaceEditor()->Text().size(); i > 0; --i) PressWithChar(q.Form, VK_BACK, '\b');
+  Type(q.Form, "6");
+  ASSERT_TRUE(q.CellEditorShows("6"));
+  Snap(q.Form, "17-price-typed-after-quantity");
+  Enter(q.Form);
+  prices[1] = "6";
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "PRECO"), prices);
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE").at(1), "4");
+}
+
 // A value its field refuses keeps the cell's editor open with the field's
 // message, and nothing reaches the quote.
 TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
@@ -231,7 +309,7 @@ TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
     ClickCenter(q.Form, q.Control("CLIENTE"));
     ADD_FAILURE() << "the field took 5-";
   } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Could not convert variant of type (String) into type (Integer)");
+    EXPECT_EQ(std::string(e.what()), "Valor inválido para Quantidade: '5-' não é um número inteiro"_w);
   }
   EXPECT_TRUE(q.CellEditorShows("5-"));
   EXPECT_TRUE(q.CellEditorFocused());
@@ -241,6 +319,32 @@ TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
   ClickCenter(q.Form, q.Control("CLIENTE"));
   q.Save();
   EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
+}
+
+// A price typed as the grid shows numbers ("12,5") is taken; one that no
+// form reads is refused with a text naming the field, and stays typed.
+TEST_F(RecordEditorTyping, APriceIsTypedAsTheGridShowsNumbers) {
+  ASSERT_EQ(DisplaySeparators().Decimal, ',') << "the host's locale shows decimal commas";
+  TQuoteForm q(1);
+  std::vector<std::string> prices = StoredItems(1, "PRECO");
+  ClickCell(q.Form, q.Grid(), "PRECO", 1);
+  Type(q.Form, "12,5");
+  Enter(q.Form);
+  prices[0] = "12.5";
+  ClickCell(q.Form, q.Grid(), "PRECO", 3);
+  Type(q.Form, "12,5x");
+  try {
+    ClickCenter(q.Form, q.Control("CLIENTE"));
+    ADD_FAILURE() << "the field took 12,5x";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Valor inválido para Preço: '12,5x' não é um número"_w);
+  }
+  EXPECT_TRUE(q.CellEditorShows("12,5x"));
+  Snap(q.Form, "18-price-refused");
+  Escape(q.Form);
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "PRECO"), prices);
 }
 
 // Typing the start of a product's name into the Substituto cell looks it
@@ -279,6 +383,7 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
     Enter(dialog);
     EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
     EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), typed);
+    EXPECT_EQ(Footer(dialog.Editor().Grid(), "QUANTIDADE"), typed) << "the footer follows the cell";
     Snap(dialog, "modal-enter-wrote-" + typed);
     Enter(dialog);
   };
