@@ -134,6 +134,8 @@ class TCrossTab {
   std::vector<Variant> GroupValues();
   bool InGroup(const std::vector<Variant>& groupValues);
   void PostView();
+  // Typed text into a field of the nested row, a number as the window shows it.
+  void WriteCell(TField& field, int32_t col, int32_t row, const std::string& text);
   void SetCellText(int32_t col, int32_t row, const std::string& text);
 
   TkuvRecordView& view_;

@@ -486,6 +486,34 @@ TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
   EXPECT_EQ(cellRows, std::vector<std::string>{typed});
 }
 
+// A price typed into the matrix in the window's form goes in with the two
+// decimals of its field, and the matrix shows it in that form.
+TEST_F(RecordEditorTyping, TheCrossTableTakesAPriceAsTheWindowShowsIt) {
+  TQuoteForm q(1, "GRADE");
+  TPalGrid& matrix = *q.Editor("GRADE").CrossTab().Grid();
+  const TRect cell = matrix.CellRect(4, 1);  // product 1, size P: its price
+  ASSERT_FALSE(IsRectEmpty(cell));
+  ClickAt(q.Form, matrix, {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  Type(q.Form, "0");
+  ASSERT_TRUE(matrix.EditorMode());
+  EXPECT_EQ(matrix.InplaceEditor()->Text(), "18,90") << "the price opens as the matrix shows it";
+  PressKey(q.Form, VK_END);
+  for (size_t i = matrix.InplaceEditor()->Text().size(); i > 0; --i) PressWithChar(q.Form, VK_BACK, '\b');
+  Type(q.Form, "18,9789");
+  Enter(q.Form);
+  EXPECT_EQ(matrix.Cells(4, 1), "18,98");
+  Snap(q.Form, "19-matrix-price-rounded");
+  q.Save();
+  const std::vector<std::string> keys = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRODUTO"),
+                                  sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
+                                  prices = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRECO");
+  std::vector<std::string> pricesOfP;
+  for (size_t r = 0; r < sizes.size(); ++r)
+    if (keys[r] == "1" && sizes[r] == "P") pricesOfP.push_back(prices[r]);
+  EXPECT_EQ(pricesOfP, std::vector<std::string>(pricesOfP.size(), "18.98"));
+  EXPECT_FALSE(pricesOfP.empty());
+}
+
 // The grade in the modal editor: the first Enter writes the matrix's typed
 // cell (and moves on to the next), a second one is OK.
 TEST_F(RecordEditorTyping, TheModalMatrixGivesEnterToAnEditedCellFirst) {
