@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "client/grids/hl_grid_inplace_edit.h"
 #include "client/grids/record_editor.h"
 #include "client/grids/record_editor_dialog.h"
 #include "client/methodframe/frame_control_factory.h"
@@ -18,6 +19,7 @@
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/ui/button_inplace_edit.h"
+#include "client/ui/popup_listbox.h"
 #include "platform/controls/form.h"
 #include "platform/controls/inplace_edit.h"
 #include "platform/controls/input_events.h"
@@ -359,6 +361,26 @@ TEST_F(RecordEditorTyping, ALookupCellTakesTheProductItsTextFinds) {
   Snap(q.Form, "08-lookup-found");
   q.Save();
   EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), "6");  // Bolo de fubá
+}
+
+// A click on an item of the open list of Unidade chooses it: the list, open
+// above the form, takes the click that lands on it.
+TEST_F(RecordEditorTyping, AClickOnAnItemOfAnOpenListChoosesIt) {
+  TQuoteForm q(1);
+  ClickCell(q.Form, q.Grid(), "LookupUNIDADE", 3);  // Caixa
+  PressKey(q.Form, VK_F2);    // the cell's editor
+  PressKey(q.Form, VK_DOWN);  // opens its list
+  auto* cell = dynamic_cast<THLGridInplaceEdit*>(q.Grid().InplaceEditor());
+  ASSERT_TRUE(cell && cell->ListVisible() && cell->ActiveList());
+  TPopupListbox& list = *cell->ActiveList();
+  ASSERT_EQ(list.Items(0), "Unidade");
+  Snap(list, "20-open-list");
+  ClickAt(q.Form, list, {list.Width() / 2, list.ItemHeight() / 2 + 2});
+  EXPECT_FALSE(cell->ListVisible());
+  EXPECT_EQ(q.Editor().RecordView().FieldByName("UNIDADE").AsString(), "UN");
+  Snap(q.Form, "21-list-item-chosen");
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "UNIDADE").at(2), "UN");
 }
 
 // The modal editor over quote 2's item: the first Escape undoes a typed
