@@ -349,6 +349,27 @@ TEST_F(RecordEditorTyping, APriceIsTypedAsTheGridShowsNumbers) {
   EXPECT_EQ(StoredItems(1, "PRECO"), prices);
 }
 
+// A new row left without its price, which the title marks required, is not
+// posted: the text names the field, and the quote keeps its rows.
+TEST_F(RecordEditorTyping, ARequiredFieldLeftEmptyStopsThePost) {
+  TQuoteForm q(1);
+  const std::vector<std::string> before = StoredItems(1, "QUANTIDADE");
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", static_cast<int32_t>(before.size()) + 1);  // the offered empty row
+  Type(q.Form, "2");
+  Enter(q.Form);
+  try {
+    PressKey(q.Form, VK_UP);
+    ADD_FAILURE() << "a row without its price was posted";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Field 'Preço' must have a value"_w);
+  }
+  Snap(q.Form, "22-required-price");
+  Escape(q.Form);
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
+}
+
 // Typing the start of a product's name into the Substituto cell looks it
 // up when the cell is left: the row takes the product found.
 TEST_F(RecordEditorTyping, ALookupCellTakesTheProductItsTextFinds) {
