@@ -179,7 +179,10 @@ void TRecordEditor::HookEdited(TkuvCustomMethodView& edited) {
   edited.BeforeEdit = [this](TDataSet&) { CheckEdit(); };
   edited.BeforeInsert = [this](TDataSet&) { CheckInsert(); };
   edited.BeforeDelete = [this](TDataSet&) { BeforeDelete(); };
-  edited.BeforePost = [this](TDataSet&) { NumberRow(); };
+  edited.BeforePost = [this](TDataSet&) {
+    CheckRequired();
+    NumberRow();
+  };
   edited.OnCalcFields = [this](TDataSet&) { lookups_->CalcFields(); };
   edited.AfterDelete = [this](TDataSet&) { RenumberRows(); };
   edited.AfterScroll = [this](TDataSet& dataSet) {
@@ -801,6 +804,14 @@ const TFieldInfo* TRecordEditor::RowNumberField() const {
   for (const TFieldInfo& info : infos_)
     if (info.DataType == kTypeAutoInc && info.Visible && info.ReadOnly) return &info;
   return nullptr;
+}
+
+void TRecordEditor::CheckRequired() {
+  for (const TFieldInfo& info : infos_) {
+    if (!info.Required || !info.Visible || info.DataType == kTypeRecord) continue;
+    TField* field = Edited().FindField(info.Name);
+    if (field && field->IsNull()) DatabaseError("Field '" + ExpandMacroCaption(info.Caption) + "' must have a value");
+  }
 }
 
 void TRecordEditor::NumberRow() {

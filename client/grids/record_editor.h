@@ -11,7 +11,8 @@
 // ("Principal" and one per field) with a sub-editor each, or stand beside
 // the grid when both fit. The fields from the first group of style 4 on
 // are shown only in a detail frame below the grid (60 % of the height).
-// An auto-increment field that is visible and read-only numbers the rows.
+// An auto-increment field that is visible and read-only numbers the rows; a
+// required field shown empty stops the post of its row.
 // Modules may refuse editing or deleting a row.
 #include <cstdint>
 #include <functional>
@@ -209,6 +210,8 @@ class TRecordEditor : public TCustomControl,
   void CheckEdit();
   void CheckInsert();
   void BeforeDelete();
+  // A required field shown empty stops the row's post, the text naming it.
+  void CheckRequired();
   void NumberRow();
   void RenumberRows();
   const TFieldInfo* RowNumberField() const;

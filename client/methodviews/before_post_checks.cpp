@@ -24,13 +24,11 @@ void CheckUnique(TkuvRecordset& rs, TField& field, int32_t index, int32_t active
   }
 }
 
-[[noreturn]] void RequiredError(TField& field) { DatabaseError("Field '" + field.DisplayLabel() + "' must have a value"); }
-
 void CheckRequiredRecord(TField& field, const TKUVSymbolDef& def) {
   TkuvRecordset record;
   record.SetDefinitionName(def.TypeName());
   record.SetAsString(field.AsString());
-  if (record.RecordCount() == 0) RequiredError(field);
+  if (record.RecordCount() == 0) DatabaseError("Field '" + field.DisplayLabel() + "' must have a value");
 }
 
 void CheckField(TkuvCustomMethodView& view, TkuvRecordset& rs, TField& field, int32_t activeRow) {
@@ -40,11 +38,7 @@ void CheckField(TkuvCustomMethodView& view, TkuvRecordset& rs, TField& field, in
   if ((def.Flags & kDefUnique) && field.DataType() != TFieldType::ftBoolean) CheckUnique(rs, field, index, activeRow);
   if ((def.Flags & kDefNotNegative) && field.IsNumeric() && !field.IsNull() && field.AsFloat() < 0)
     DatabaseError("O valor do campo " + field.DisplayLabel() + std::string(" não pode ser negativo."_w));
-  if (!field.Required || !field.Visible) return;
-  if (def.DataType() == 'R')
-    CheckRequiredRecord(field, def);
-  else if (field.IsNull())
-    RequiredError(field);
+  if (def.DataType() == 'R' && field.Required && field.Visible) CheckRequiredRecord(field, def);
 }
 
 // The argument names of a constraint: the token after every "(" and ",".

@@ -1,8 +1,8 @@
 #pragma once
 // The checks a method view runs before a row is posted: unique fields
 // (definition flag bit 6, not Boolean) against every other row as text,
-// not-negative fields (bit 5), required visible fields left empty (a record
-// field (R) that holds no rows); then the validation function of every field with a constraint
+// not-negative fields (bit 5), required visible record fields (R) that hold
+// no rows; then the validation function of every field with a constraint
 // ("library.function" or "library.function(name, ...)", validation_module.h).
 #include <cstdint>
 

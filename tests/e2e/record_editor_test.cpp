@@ -145,6 +145,7 @@ TEST_F(RecordEditor, RowsAreNumberedAfterADeleteAndTheModuleKeepsTheFirst) {
   EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
   items.Append();
   items.FieldByName("PRODUTO").SetAsInteger(9);
+  items.FieldByName("PRECO").SetAsFloat(5);  // required
   items.Post();
   items.Last();
   EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 3);
@@ -162,6 +163,7 @@ TEST_F(RecordEditor, BindingOffersAnEmptyNumberedRow) {
   EXPECT_EQ(q.List.State(), TDataSetState::dsBrowse);
   EXPECT_FALSE(q.Editor.Changed());
   items.FieldByName("PRODUTO").SetAsInteger(9);
+  items.FieldByName("PRECO").SetAsFloat(5);  // required
   items.Post();
   EXPECT_EQ(items.RecordCount(), 4);
   EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 4);

@@ -404,6 +404,28 @@ TEST_F(RecordEditorTyping, AClickOnAnItemOfAnOpenListChoosesIt) {
   EXPECT_EQ(StoredItems(1, "UNIDADE").at(2), "UN");
 }
 
+// A text that finds several products shows their list once; the product
+// chosen there is the row's.
+TEST_F(RecordEditorTyping, ALookupShowsItsResultListOnce) {
+  TQuoteForm q(1);
+  int shown = 0;
+  SetModalUser([&](TCustomForm& form) {
+    ++shown;
+    Snap(form, "23-lookup-results");
+    Enter(form);  // the list's current row
+  });
+  ClickCell(q.Form, q.Grid(), "LookupSUBSTITUTO", 1);
+  Type(q.Form, "A");
+  PressKey(q.Form, VK_TAB);
+  SetModalUser(nullptr);
+  EXPECT_EQ(shown, 1);
+  const std::string chosen = q.Editor().RecordView().FieldByName("SUBSTITUTO").AsString();
+  EXPECT_FALSE(chosen.empty());
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), chosen);
+}
+
 // The modal editor over quote 2's item: the first Escape undoes a typed
 // quantity, a second one is Cancelar; the first Enter writes it, a second
 // one is OK; a quantity still open when OK is clicked goes in as well.
