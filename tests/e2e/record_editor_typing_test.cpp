@@ -79,6 +79,16 @@ void ClickCell(TWinControl& top, TDBGridEx& grid, const std::string& field, int3
   ClickAt(top, grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
 }
 
+// The message a user's step is refused with; empty when it was taken.
+std::string Refusal(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
 // The footer under a grid column (by field name).
 std::string Footer(TDBGridEx& grid, const std::string& field) {
   return grid.Columns().Items(grid.Columns().IndexOfField(field)).FooterText();
@@ -307,12 +317,8 @@ TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
   const std::string quote = q.List.FieldByName("ITENS").AsString();
   ClickCell(q.Form, q.Grid(), "QUANTIDADE", 3);
   Type(q.Form, "5-");
-  try {
-    ClickCenter(q.Form, q.Control("CLIENTE"));
-    ADD_FAILURE() << "the field took 5-";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Valor inválido para Quantidade: '5-' não é um número inteiro"_w);
-  }
+  EXPECT_EQ(Refusal([&] { ClickCenter(q.Form, q.Control("CLIENTE")); }),
+            std::string("Valor inválido para Quantidade: '5-' não é um número inteiro"_w));
   EXPECT_TRUE(q.CellEditorShows("5-"));
   EXPECT_TRUE(q.CellEditorFocused());
   EXPECT_EQ(q.List.FieldByName("ITENS").AsString(), quote);
@@ -335,12 +341,8 @@ TEST_F(RecordEditorTyping, APriceIsTypedAsTheGridShowsNumbers) {
   prices[0] = "12.5";
   ClickCell(q.Form, q.Grid(), "PRECO", 3);
   Type(q.Form, "12,5x");
-  try {
-    ClickCenter(q.Form, q.Control("CLIENTE"));
-    ADD_FAILURE() << "the field took 12,5x";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Valor inválido para Preço: '12,5x' não é um número"_w);
-  }
+  EXPECT_EQ(Refusal([&] { ClickCenter(q.Form, q.Control("CLIENTE")); }),
+            std::string("Valor inválido para Preço: '12,5x' não é um número"_w));
   EXPECT_TRUE(q.CellEditorShows("12,5x"));
   Snap(q.Form, "18-price-refused");
   Escape(q.Form);
@@ -357,12 +359,7 @@ TEST_F(RecordEditorTyping, ARequiredFieldLeftEmptyStopsThePost) {
   ClickCell(q.Form, q.Grid(), "QUANTIDADE", static_cast<int32_t>(before.size()) + 1);  // the offered empty row
   Type(q.Form, "2");
   Enter(q.Form);
-  try {
-    PressKey(q.Form, VK_UP);
-    ADD_FAILURE() << "a row without its price was posted";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Field 'Preço' must have a value"_w);
-  }
+  EXPECT_EQ(Refusal([&] { PressKey(q.Form, VK_UP); }), std::string("Field 'Preço' must have a value"_w));
   Snap(q.Form, "22-required-price");
   Escape(q.Form);
   ClickCenter(q.Form, q.Control("CLIENTE"));
