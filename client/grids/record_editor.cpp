@@ -672,6 +672,14 @@ void TRecordEditor::ShowTab(const std::string& fieldName) {
 }
 
 namespace {
+// The grid's height for its titles, one data row, its footer and a scroll bar.
+int OneRowHeight(TDBGridEx& grid) {
+  int height = grid.Height() - grid.ClientRect().Height() + Screen().ScrollBarWidth;
+  height += (grid.FooterRows() + 1) * grid.DefaultRowHeight();
+  for (int32_t r = 0; r < grid.TitleOffset(); ++r) height += grid.RowHeights(r);
+  return height;
+}
+
 int ColumnsWidth(TDBGridEx& grid) {
   int sum = 0;
   for (int c = 0; c < grid.Columns().Count(); ++c) sum += grid.Columns().Items(c).Width();
@@ -690,9 +698,24 @@ void TRecordEditor::ResizeCrossTab() {
   container->SetBounds(client - width, 0, width, panel2_.ClientRect().Height());
 }
 
+// The detail frame takes its share of the height, no more than its fields
+// need, leaving the grid a data row; short of room it keeps two lines and
+// scrolls its fields, so that no part is left without a pixel.
+void TRecordEditor::FitDetailFrame() {
+  if (!detail_) return;
+  const int client = panel2_.ClientRect().Height(), width = panel2_.ClientRect().Width(), bar = splitter_->Height();
+  const int share = static_cast<int>(std::lround(ClientRect().Height() * kDetailShare));
+  const int least = 2 * savedRowHeight_ + Screen().ScrollBarWidth;
+  const int fields = detail_->ContentHeight() + detail_->Margins.Top;
+  const int height = std::max(least, std::min({share, fields, client - bar - OneRowHeight(grid_)}));
+  detail_->SetBounds(0, client - height, width, height);
+  splitter_->SetBounds(0, client - height - bar, width, bar);
+}
+
 void TRecordEditor::Panel2Resize() {
   if (inResize_ || !grid_.DataSource()) return;
   TFlagScope resizing(inResize_);
+  FitDetailFrame();
   ResizeCrossTab();
   if (nested_.size() != 1) return;
   TRecordEditor& sub = *nested_.front().Editor;
@@ -727,13 +750,13 @@ void TRecordEditor::BuildDetailFrame() {
     info.Visible = info.Visible && info.Order >= split ? 1 : 0;
   };
   detail_->SetCompact(true);
+  detail_->AutoSize = false;  // its height is the editor's to share out
   detail_->SetAlign(TAlign::alBottom);
-  detail_->SetBounds(0, 0, panel2_.Width(), static_cast<int>(std::lround(ClientRect().Height() * kDetailShare)));
   detail_->SetMethodView(view_.get());
   splitter_ = std::make_unique<TSplitter>();
   splitter_->SetParent(&panel2_);
   splitter_->SetAlign(TAlign::alBottom);
-  splitter_->SetBounds(0, detail_->Top() - 7, panel2_.Width(), 7);
+  splitter_->SetBounds(0, 0, panel2_.Width(), 7);
   Panel2Resize();
 }
 

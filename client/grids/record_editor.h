@@ -166,6 +166,7 @@ class TRecordEditor : public TCustomControl,
   // Side by side or behind tabs, as the nested editor fits; the cross-table
   // beside the grid, as wide as the grid leaves or half the width.
   void Panel2Resize();
+  void FitDetailFrame();
   // Group mode: the grouped copy loaded again from the record view, and the cross-table filled.
   void ReloadGroupRows();
 

@@ -96,7 +96,10 @@ TEST_F(RecordEditor, ColumnsFollowTheFieldInformation) {
 
   EXPECT_EQ(q.Editor.SplitOrder(), 11);
   ASSERT_NE(q.Editor.DetailFrame(), nullptr);
-  EXPECT_EQ(q.Editor.DetailFrame()->Height(), static_cast<int>(std::lround(q.Editor.ClientRect().Height() * 0.6)));
+  // As high as its fields, within 60 % of the editor.
+  const TkuvMethodFrame& detail = *q.Editor.DetailFrame();
+  EXPECT_EQ(detail.Height(), detail.ContentHeight() + detail.Margins.Top);
+  EXPECT_LE(detail.Height(), static_cast<int>(std::lround(q.Editor.ClientRect().Height() * 0.6)));
 
   // The module's caption for the remark.
   int32_t remark = -1;

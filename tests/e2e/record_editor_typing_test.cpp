@@ -165,7 +165,7 @@ struct TQuoteForm {
     };
     Frame.SetMethodView(&List);
     TRecordEditor& editor = Editor(record);
-    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 400);  // room for every row
+    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 560);  // room for every row and the detail frame
     Form.HandleNeeded();  // the windows exist, as on a screen: the grids buffer their rows
   }
   ~TQuoteForm() { Frame.SetMethodView(nullptr); }
@@ -187,6 +187,51 @@ struct TQuoteForm {
     Quote.Grava();
   }
 };
+
+// What a user must see of a record editor: its grid's data row, and each
+// field of the detail frame, a memo two lines high; a field may lie below
+// the frame's view, which then scrolls to it.
+void ExpectEverythingShown(TRecordEditor& editor, const std::string& shot) {
+  TDBGridEx& grid = editor.Grid();
+  const TRect row = grid.CellRect(grid.DataToRawColumn(0), grid.TitleOffset());
+  EXPECT_FALSE(IsRectEmpty(row)) << shot << ": no data row in a grid " << grid.Height() << " px high";
+  EXPECT_LE(row.Bottom, grid.ClientRect().Height()) << shot;
+  if (TkuvMethodFrame* detail = editor.DetailFrame()) {
+    EXPECT_GT(detail->Height(), 0) << shot;
+    for (int i = 0; i < detail->FieldInfoCount(); ++i) {
+      TControl* control = detail->FieldControl(i);
+      if (!control || !control->Visible()) continue;
+      EXPECT_GT(control->Height(), 0) << shot << ": " << detail->FieldInfoAt(i).Name;
+    }
+  }
+  Snap(*editor.Parent(), shot);
+}
+
+// The quote form's items at 400 px, and the modal editor over a quote on
+// a 1280 px screen: a data row, the detail frame and its memo in view.
+TEST_F(RecordEditorTyping, EveryPartOfTheEditorIsShown) {
+  {
+    TQuoteForm q(1);
+    TRecordEditor& editor = q.Editor();
+    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 400);
+    ExpectEverythingShown(editor, "24-editor-at-400");
+  }
+  const TScreenInfo screen = Screen();
+  Screen().Width = 1280;
+  Screen().Height = 1024;
+  TQuoteList quotes(2);
+  int shown = 0;
+  SetModalUser([&](TCustomForm& form) {
+    ExpectEverythingShown(dynamic_cast<TRecordEditorDialog&>(form).Editor(), "25-modal-editor");
+    ++shown;
+    Escape(form);
+  });
+  TRecordEditorDialog dialog;
+  dialog.EditModal(quotes.Source, "ITENS");
+  SetModalUser(nullptr);
+  Screen() = screen;
+  EXPECT_EQ(shown, 1);
+}
 
 // Typed into a cell, the quantity is in the row as soon as another window
 // is clicked while the cell's editor is open, and in the quote when the
