@@ -299,6 +299,12 @@ int32_t TCrossTab::AxisColumns() const {
 
 bool TCrossTab::IsValueColumn(int32_t col) const { return col > AxisColumns(); }
 
+int32_t TCrossTab::ShownWidth() const {
+  int32_t width = kSplitterSize + grid_->Left() + Screen().ScrollBarWidth + 4 + rowTotalsWidth_;
+  for (int32_t c = 0; c < grid_->ColCount(); ++c) width += grid_->ColWidths(c);
+  return width;
+}
+
 void TCrossTab::SizeGrid() {
   const TCTGridAxis& rows = axes_[0];
   const int32_t rowCount = static_cast<int32_t>(rows.Keys.size()) + 1;

@@ -101,6 +101,8 @@ class TCrossTab {
   const std::vector<std::string>& ColumnTotalTexts() const { return columnTotals_; }
   const std::vector<std::string>& RowTotalTexts() const { return rowTotals_; }
   int32_t RowTotalsWidth() const { return rowTotalsWidth_; }
+  // The width beside the row grid that shows every column, the row totals and the splitter.
+  int32_t ShownWidth() const;
   bool Building() const { return building_; }
   // Building, or writing the nested rows itself.
   bool Busy() const { return building_ || applying_ || copying_; }

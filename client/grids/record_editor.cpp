@@ -687,14 +687,18 @@ int ColumnsWidth(TDBGridEx& grid) {
 }
 }  // namespace
 
+int TRecordEditor::RowGridWidth() { return Screen().ScrollBarWidth + 4 + ColumnsWidth(grid_); }
+
+int32_t TRecordEditor::ShownWidth() {
+  const int panel = grid_.Left() + RowGridWidth() + (crossTab_->Container() ? crossTab_->ShownWidth() : 0);
+  return panel + Width() - panel2_.ClientRect().Width();
+}
+
 void TRecordEditor::ResizeCrossTab() {
   TWinControl* container = crossTab_->Container();
   if (!container) return;
-  int crossColumns = 0;
-  for (int32_t c = 0; c < crossTab_->Grid()->ColCount(); ++c) crossColumns += crossTab_->Grid()->ColWidths(c);
-  const int bar = Screen().ScrollBarWidth, client = panel2_.ClientRect().Width();
-  const int a = bar + 4 + ColumnsWidth(grid_), c = bar + 4 + crossColumns;
-  const int width = client >= grid_.Left() + a + crossTab_->Grid()->Left() + c ? client - (a + grid_.Left()) : client / 2;
+  const int client = panel2_.ClientRect().Width(), rows = grid_.Left() + RowGridWidth();
+  const int width = client >= rows + crossTab_->ShownWidth() ? client - rows : client / 2;
   container->SetBounds(client - width, 0, width, panel2_.ClientRect().Height());
 }
 

@@ -120,6 +120,8 @@ class TRecordEditor : public TCustomControl,
   TWinControl& ClientPanel() { return panel2_; }  // Panel2
   // The detail frame of the fields from the split point on; nullptr without one.
   TkuvMethodFrame* DetailFrame() const { return detail_.get(); }
+  // The width that shows every column of the row grid and of the cross table beside it.
+  int32_t ShownWidth();
   // The display order of the first field of a group of style 4; -1 for none.
   int32_t SplitOrder() const { return splitOrder_; }
   // The sub-editor of a nested record field; nullptr when it has none.
@@ -184,6 +186,7 @@ class TRecordEditor : public TCustomControl,
   // Group mode and the cross-table from the roles of the record's fields.
   void BindRoles();
   void ResizeCrossTab();
+  int RowGridWidth();
   void Bind();
   // The record type's extension modules, handed the editor as their host.
   void LoadModules();

@@ -79,9 +79,7 @@ bool TRecordEditorDialog::EditModal(TDataSource& source, const std::string& name
     captionBar_->SetBounds(0, 0, Width(), kNarrowCaptionBarHeight);
     SetBounds(0, 0, Screen().Width, Screen().Height);
   } else {
-    int32_t width = Screen().ScrollBarWidth + editor_.ToolBar().Width();
-    for (int32_t c = 0; c < grid.ColCount(); ++c) width += grid.ColWidths(c);
-    width = std::min(width, Screen().Width);
+    const int32_t width = std::min(editor_.ShownWidth() + Width() - ClientRect().Width(), Screen().Width);
     SetBounds((Screen().Width - width) / 2, (Screen().Height - Height()) / 2, width, Height());
   }
   SetModalResult(0);

@@ -14,6 +14,7 @@
 #include "client/grids/hl_grid_inplace_edit.h"
 #include "client/grids/record_editor.h"
 #include "client/grids/record_editor_dialog.h"
+#include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/method_frame.h"
 #include "client/methodviews/method_view.h"
@@ -202,13 +203,16 @@ void ExpectEverythingShown(TRecordEditor& editor, const std::string& shot) {
       TControl* control = detail->FieldControl(i);
       if (!control || !control->Visible()) continue;
       EXPECT_GT(control->Height(), 0) << shot << ": " << detail->FieldInfoAt(i).Name;
+      TFrameClient& page = *detail->CurrentPage();  // scrolls down to the field
+      EXPECT_GE(page.VertScrollBar().Range, page.VertScrollBar().Position + control->Top() + control->Height()) << shot;
     }
   }
   Snap(*editor.Parent(), shot);
 }
 
 // The quote form's items at 400 px, and the modal editor over a quote on
-// a 1280 px screen: a data row, the detail frame and its memo in view.
+// a 1280 px screen: a data row, the detail frame and its memo in view, and
+// over the grade every column of its matrix.
 TEST_F(RecordEditorTyping, EveryPartOfTheEditorIsShown) {
   {
     TQuoteForm q(1);
@@ -228,9 +232,26 @@ TEST_F(RecordEditorTyping, EveryPartOfTheEditorIsShown) {
   });
   TRecordEditorDialog dialog;
   dialog.EditModal(quotes.Source, "ITENS");
+  EXPECT_EQ(shown, 1);
+
+  // Over the grade the dialog is as wide as the row grid and the matrix beside it.
+  SetModalUser([&](TCustomForm& form) {
+    TRecordEditor& editor = dynamic_cast<TRecordEditorDialog&>(form).Editor();
+    ExpectEverythingShown(editor, "26-modal-grade");
+    TPalGrid& matrix = *editor.CrossTab().Grid();
+    for (int32_t c = 0; c < matrix.ColCount(); ++c) {
+      const TRect cell = matrix.CellRect(c, 1);
+      EXPECT_FALSE(IsRectEmpty(cell)) << "column " << c;
+      EXPECT_LE(cell.Right, matrix.ClientRect().Width()) << "column " << c;
+    }
+    ++shown;
+    Escape(form);
+  });
+  TRecordEditorDialog grade;
+  grade.EditModal(quotes.Source, "GRADE");
   SetModalUser(nullptr);
   Screen() = screen;
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(shown, 2);
 }
 
 // Typed into a cell, the quantity is in the row as soon as another window
