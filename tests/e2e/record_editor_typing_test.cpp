@@ -14,6 +14,8 @@
 #include "client/grids/hl_grid_inplace_edit.h"
 #include "client/grids/record_editor.h"
 #include "client/grids/record_editor_dialog.h"
+#include "client/grids/grid_frame.h"
+#include "client/lookups/method_filter.h"
 #include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/method_frame.h"
@@ -487,6 +489,55 @@ TEST_F(RecordEditorTyping, ALookupShowsItsResultListOnce) {
   ClickCenter(q.Form, q.Control("CLIENTE"));
   q.Save();
   EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), chosen);
+}
+
+// The lookup's result list ("A" finds two products) has the focus on its
+// rows: Down then Enter takes the second row, and so does a double-click on it.
+TEST_F(RecordEditorTyping, TheLookupResultListTakesKeysAndADoubleClick) {
+  struct TCase {
+    std::string Name;
+    int32_t Row;
+    std::function<void(TMethodFilter&)> Choose;
+  };
+  const TCase cases[] = {
+      {"down-enter", 2,
+       [](TMethodFilter& list) {
+         PressKey(list, VK_DOWN);
+         Enter(list);
+       }},
+      {"double-click", 2,
+       [](TMethodFilter& list) {
+         TDBGridEx& grid = list.GridFrame().MasterGrid();
+         const TRect r = grid.CellRect(grid.DataToRawColumn(0), grid.TitleOffset() + 1);
+         ASSERT_FALSE(IsRectEmpty(r));
+         MouseDoubleClick(list, list.ScreenToClient(grid.ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2})));
+       }},
+  };
+  for (const TCase& c : cases) {
+    TQuoteForm q(1);
+    std::string expected;
+    bool taken = true;
+    SetModalUser([&](TCustomForm& form) {
+      auto& list = dynamic_cast<TMethodFilter&>(form);
+      TkuvCustomMethodView& rows = *list.View();
+      rows.MoveBy(c.Row - 1);
+      expected = rows.FieldByName("PRODUTO").AsString();
+      rows.First();
+      Snap(list, "27-result-list-" + c.Name);
+      EXPECT_TRUE(list.GridFrame().MasterGrid().Focused()) << c.Name;
+      c.Choose(list);
+      taken = !list.Visible();
+      if (!taken) Escape(list);
+      Snap(q.Form, "28-result-chosen-by-" + c.Name);
+    });
+    ClickCell(q.Form, q.Grid(), "LookupSUBSTITUTO", 1);
+    Type(q.Form, "A");
+    PressKey(q.Form, VK_TAB);
+    SetModalUser(nullptr);
+    EXPECT_TRUE(taken) << c.Name;
+    EXPECT_FALSE(expected.empty()) << c.Name;
+    EXPECT_EQ(q.Editor().RecordView().FieldByName("SUBSTITUTO").AsString(), expected) << c.Name;
+  }
 }
 
 // The modal editor over quote 2's item: the first Escape undoes a typed
