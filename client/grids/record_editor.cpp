@@ -687,17 +687,23 @@ int ColumnsWidth(TDBGridEx& grid) {
 }
 }  // namespace
 
-int TRecordEditor::RowGridWidth() { return Screen().ScrollBarWidth + 4 + ColumnsWidth(grid_); }
+// The tool bar, the row grid's columns and its scroll bar.
+int32_t TRecordEditor::RowsWidth() {
+  int32_t width = toolBar_.Width() + Screen().ScrollBarWidth;  // the tool bar stands left of the grid
+  for (int32_t c = 0; c < grid_.ColCount(); ++c) width += grid_.ColWidths(c);
+  return width;
+}
 
 int32_t TRecordEditor::ShownWidth() {
-  const int panel = grid_.Left() + RowGridWidth() + (crossTab_->Container() ? crossTab_->ShownWidth() : 0);
-  return panel + Width() - panel2_.ClientRect().Width();
+  const bool crossTab = crossTab_->Container() && crossTab_->Container()->Visible();
+  const int32_t borders = Width() - ClientRect().Width() + panel2_.Width() - panel2_.ClientRect().Width();
+  return RowsWidth() + (crossTab ? crossTab_->ShownWidth() : 0) + borders;
 }
 
 void TRecordEditor::ResizeCrossTab() {
   TWinControl* container = crossTab_->Container();
   if (!container) return;
-  const int client = panel2_.ClientRect().Width(), rows = grid_.Left() + RowGridWidth();
+  const int client = panel2_.ClientRect().Width(), rows = RowsWidth();
   const int width = client >= rows + crossTab_->ShownWidth() ? client - rows : client / 2;
   container->SetBounds(client - width, 0, width, panel2_.ClientRect().Height());
 }

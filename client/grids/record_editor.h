@@ -186,7 +186,7 @@ class TRecordEditor : public TCustomControl,
   // Group mode and the cross-table from the roles of the record's fields.
   void BindRoles();
   void ResizeCrossTab();
-  int RowGridWidth();
+  int32_t RowsWidth();
   void Bind();
   // The record type's extension modules, handed the editor as their host.
   void LoadModules();

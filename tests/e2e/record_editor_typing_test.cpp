@@ -22,6 +22,7 @@
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/ui/button_inplace_edit.h"
+#include "client/ui/db_date_edit.h"
 #include "client/ui/popup_listbox.h"
 #include "platform/controls/form.h"
 #include "platform/controls/inplace_edit.h"
@@ -606,6 +607,47 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
   }
   EXPECT_EQ(shown, 4);
   EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{"11"});
+}
+
+// A date no calendar has (31/02) typed into the item's Entrega in the modal
+// editor is refused once with its message, stays as typed, and Cancelar
+// closes the editor over it: nothing escapes and the quote keeps its items.
+TEST_F(RecordEditorTyping, CancelarClosesTheModalEditorOverARefusedDate) {
+  TQuoteList quotes(2);
+  const std::string before = quotes.List.FieldByName("ITENS").AsString();
+  std::string refusal, cancelled = "not clicked";
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    TDBGridEx& grid = dialog.Editor().Grid();
+    TkuvMethodFrame& detail = *dialog.Editor().DetailFrame();
+    auto field = [&](const std::string& name) -> TControl& {
+      for (int i = 0; i < detail.FieldInfoCount(); ++i)
+        if (detail.FieldInfoAt(i).Name == name) return *detail.FieldControl(i);
+      throw Exception("no control for " + name);
+    };
+    ClickCell(dialog, grid, "QUANTIDADE", 1);  // the empty row offered after the item
+    PressKey(dialog, VK_UP);                    // leaves it, untouched, for the item
+    ClickCenter(dialog, field("OBS"));
+    PressKey(dialog, VK_TAB);  // on to Entrega
+    auto& entrega = dynamic_cast<TDBDateEdit&>(field("ENTREGA"));
+    ASSERT_TRUE(entrega.Focused());
+    Type(dialog, "31/02/2024");
+    refusal = Refusal([&] { PressKey(dialog, VK_TAB); });
+    EXPECT_EQ(entrega.Text(), "31/02/2024") << "the typed date stays";
+    Snap(dialog, "29-refused-date");
+    const TRect cancel = dialog.Links().Links().GetLink(1)->Rect;  // "Cancelar"
+    cancelled = Refusal([&] { ClickAt(dialog, dialog.Links(), {(cancel.Left + cancel.Right) / 2, (cancel.Top + cancel.Bottom) / 2}); });
+    EXPECT_FALSE(dialog.Visible());
+  });
+  TRecordEditorDialog dialog;
+  bool ok = true;
+  EXPECT_EQ(Refusal([&] { ok = dialog.EditModal(quotes.Source, "ITENS"); }), "") << "nothing escapes the editor";
+  SetModalUser(nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(refusal, std::string("Esta data não é válida. Digite uma data válida ou pressione ESC para cancelar a alteração"_w));
+  EXPECT_EQ(cancelled, "") << "Cancelar raises no message";
+  EXPECT_EQ(quotes.List.FieldByName("ITENS").AsString(), before);
+  quotes.List.Cancel();
 }
 
 // In the modal editor a lookup cell's open list takes Enter: it chooses
