@@ -52,8 +52,8 @@ TRecordEditorDialog::TRecordEditorDialog() : captionBar_(std::make_unique<TCapti
   links_.SetParent(this);
   links_.SetAlign(TAlign::alBottom);
   links_.SetBounds(0, kEditorDialogHeight - kEditorLinksHeight, kEditorDialogWidth, kEditorLinksHeight);
-  // A click on the links leaves the field with the focus: Cancelar closes
-  // over a refused value without checking it again; OK checks it itself.
+  // A click on the links leaves the focus where it is: Cancelar closes
+  // over a refused value without checking it again (OK's post checks it).
   links_.SetTabStop(false);
   auto add = [this](const std::string& caption, TShortCut shortCut, void (TRecordEditorDialog::*action)()) {
     TLink* link = links_.Links().Add();
@@ -118,7 +118,6 @@ void TRecordEditorDialog::WndProc(TMessage& message) {
 }
 
 void TRecordEditorDialog::Ok() {
-  if (links_.CanFocus()) links_.SetFocus();  // the field left writes its value
   editor_.CommitEdits();  // a refused value keeps the dialog open
   TkuvRecordView& view = editor_.RecordView();
   bool editing = view.State() == TDataSetState::dsEdit || view.State() == TDataSetState::dsInsert;

@@ -609,6 +609,40 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
   EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{"11"});
 }
 
+// The Entrega of quote 2's item in the modal editor, reached as a user
+// does: the item's row, its Observação, then Tab.
+TDBDateEdit& OnTheItemsEntrega(TRecordEditorDialog& dialog) {
+  TkuvMethodFrame& detail = *dialog.Editor().DetailFrame();
+  auto field = [&](const std::string& name) -> TControl& {
+    for (int i = 0; i < detail.FieldInfoCount(); ++i)
+      if (detail.FieldInfoAt(i).Name == name) return *detail.FieldControl(i);
+    throw Exception("no control for " + name);
+  };
+  ClickCell(dialog, dialog.Editor().Grid(), "QUANTIDADE", 1);  // the empty row offered after the item
+  PressKey(dialog, VK_UP);                                      // leaves it, untouched, for the item
+  ClickCenter(dialog, field("OBS"));
+  PressKey(dialog, VK_TAB);
+  return dynamic_cast<TDBDateEdit&>(field("ENTREGA"));
+}
+
+// A date typed into a field of the detail frame goes in when OK is clicked.
+TEST_F(RecordEditorTyping, OkTakesADateTypedInTheDetailFrame) {
+  TQuoteList quotes(2);
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    ASSERT_TRUE(OnTheItemsEntrega(dialog).Focused());
+    Type(dialog, "15/03/2024");
+    const TRect ok = dialog.Links().Links().GetLink(0)->Rect;  // "OK"
+    ClickAt(dialog, dialog.Links(), {(ok.Left + ok.Right) / 2, (ok.Top + ok.Bottom) / 2});
+  });
+  TRecordEditorDialog dialog;
+  EXPECT_TRUE(dialog.EditModal(quotes.Source, "ITENS"));
+  SetModalUser(nullptr);
+  quotes.List.Post();
+  quotes.Grava();
+  EXPECT_EQ(StoredItems(2, "ENTREGA"), std::vector<std::string>{"15/03/2024"});
+}
+
 // A date no calendar has (31/02) typed into the item's Entrega in the modal
 // editor is refused once with its message, stays as typed, and Cancelar
 // closes the editor over it: nothing escapes and the quote keeps its items.
@@ -618,18 +652,7 @@ TEST_F(RecordEditorTyping, CancelarClosesTheModalEditorOverARefusedDate) {
   std::string refusal, cancelled = "not clicked";
   SetModalUser([&](TCustomForm& form) {
     auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
-    TDBGridEx& grid = dialog.Editor().Grid();
-    TkuvMethodFrame& detail = *dialog.Editor().DetailFrame();
-    auto field = [&](const std::string& name) -> TControl& {
-      for (int i = 0; i < detail.FieldInfoCount(); ++i)
-        if (detail.FieldInfoAt(i).Name == name) return *detail.FieldControl(i);
-      throw Exception("no control for " + name);
-    };
-    ClickCell(dialog, grid, "QUANTIDADE", 1);  // the empty row offered after the item
-    PressKey(dialog, VK_UP);                    // leaves it, untouched, for the item
-    ClickCenter(dialog, field("OBS"));
-    PressKey(dialog, VK_TAB);  // on to Entrega
-    auto& entrega = dynamic_cast<TDBDateEdit&>(field("ENTREGA"));
+    TDBDateEdit& entrega = OnTheItemsEntrega(dialog);
     ASSERT_TRUE(entrega.Focused());
     Type(dialog, "31/02/2024");
     refusal = Refusal([&] { PressKey(dialog, VK_TAB); });
