@@ -74,6 +74,11 @@ void ClickAt(TWinControl& top, TControl& control, TPoint at) {
   MouseClick(top, top.ScreenToClient(control.ClientToScreen(at)));
 }
 void ClickCenter(TWinControl& top, TControl& control) { ClickAt(top, control, {control.Width() / 2, control.Height() / 2}); }
+// A click on a link of the modal editor: 0 OK, 1 Cancelar.
+void ClickLink(TRecordEditorDialog& dialog, int link) {
+  const TRect r = dialog.Links().Links().GetLink(link)->Rect;
+  ClickAt(dialog, dialog.Links(), {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
 
 // A click on the cell of a grid column (by field name) in the data row (1-based).
 void ClickCell(TWinControl& top, TDBGridEx& grid, const std::string& field, int32_t row) {
@@ -573,8 +578,7 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
       {"4", enterTwice, 600},  // a narrow screen: the dialog fills it
       {"11",
        [](TRecordEditorDialog& dialog, const std::string&) {
-         const TRect ok = dialog.Links().Links().GetLink(0)->Rect;  // "OK"
-         ClickAt(dialog, dialog.Links(), {(ok.Left + ok.Right) / 2, (ok.Top + ok.Bottom) / 2});
+         ClickLink(dialog, 0);  // "OK"
        }},
   };
   int shown = 0;
@@ -625,21 +629,25 @@ TDBDateEdit& OnTheItemsEntrega(TRecordEditorDialog& dialog) {
   return dynamic_cast<TDBDateEdit&>(field("ENTREGA"));
 }
 
-// A date typed into a field of the detail frame goes in when OK is clicked.
-TEST_F(RecordEditorTyping, OkTakesADateTypedInTheDetailFrame) {
+// The modal editor over quote 2's items, a user's steps in it ending with
+// OK, and the quote saved.
+void EditTheItemsOfQuote2(const std::function<void(TRecordEditorDialog&)>& steps) {
   TQuoteList quotes(2);
-  SetModalUser([&](TCustomForm& form) {
-    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
-    ASSERT_TRUE(OnTheItemsEntrega(dialog).Focused());
-    Type(dialog, "15/03/2024");
-    const TRect ok = dialog.Links().Links().GetLink(0)->Rect;  // "OK"
-    ClickAt(dialog, dialog.Links(), {(ok.Left + ok.Right) / 2, (ok.Top + ok.Bottom) / 2});
-  });
+  SetModalUser([&](TCustomForm& form) { steps(dynamic_cast<TRecordEditorDialog&>(form)); });
   TRecordEditorDialog dialog;
   EXPECT_TRUE(dialog.EditModal(quotes.Source, "ITENS"));
   SetModalUser(nullptr);
   quotes.List.Post();
   quotes.Grava();
+}
+
+// A date typed into a field of the detail frame goes in when OK is clicked.
+TEST_F(RecordEditorTyping, OkTakesADateTypedInTheDetailFrame) {
+  EditTheItemsOfQuote2([](TRecordEditorDialog& dialog) {
+    ASSERT_TRUE(OnTheItemsEntrega(dialog).Focused());
+    Type(dialog, "15/03/2024");
+    ClickLink(dialog, 0);  // "OK"
+  });
   EXPECT_EQ(StoredItems(2, "ENTREGA"), std::vector<std::string>{"15/03/2024"});
 }
 
@@ -658,8 +666,7 @@ TEST_F(RecordEditorTyping, CancelarClosesTheModalEditorOverARefusedDate) {
     refusal = Refusal([&] { PressKey(dialog, VK_TAB); });
     EXPECT_EQ(entrega.Text(), "31/02/2024") << "the typed date stays";
     Snap(dialog, "29-refused-date");
-    const TRect cancel = dialog.Links().Links().GetLink(1)->Rect;  // "Cancelar"
-    cancelled = Refusal([&] { ClickAt(dialog, dialog.Links(), {(cancel.Left + cancel.Right) / 2, (cancel.Top + cancel.Bottom) / 2}); });
+    cancelled = Refusal([&] { ClickLink(dialog, 1); });  // "Cancelar"
     EXPECT_FALSE(dialog.Visible());
   });
   TRecordEditorDialog dialog;
@@ -676,9 +683,7 @@ TEST_F(RecordEditorTyping, CancelarClosesTheModalEditorOverARefusedDate) {
 // In the modal editor a lookup cell's open list takes Enter: it chooses
 // the unit, and only the next Enter is OK.
 TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
-  TQuoteList quotes(2);  // quote 2: its item is sold by the unit (UN)
-  SetModalUser([&](TCustomForm& form) {
-    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+  EditTheItemsOfQuote2([](TRecordEditorDialog& dialog) {  // its item is sold by the unit (UN)
     ClickCell(dialog, dialog.Editor().Grid(), "LookupUNIDADE", 1);
     PressKey(dialog, VK_UP);    // from the offered empty row to the item
     PressKey(dialog, VK_F2);    // the cell's editor
@@ -692,11 +697,6 @@ TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
     EXPECT_FALSE(cell->ListVisible());
     Enter(dialog);
   });
-  TRecordEditorDialog dialog;
-  EXPECT_TRUE(dialog.EditModal(quotes.Source, "ITENS"));
-  SetModalUser(nullptr);
-  quotes.List.Post();
-  quotes.Grava();
   EXPECT_EQ(StoredItems(2, "UNIDADE"), std::vector<std::string>{"CX"});
 }
 
