@@ -195,6 +195,12 @@ struct TQuoteForm {
     Frame.Post();
     Quote.Grava();
   }
+  // Escape undoes what is typed, a click on Cliente leaves the grid, and the quote is saved.
+  void UndoAndSave() {
+    Escape(Form);
+    ClickCenter(Form, Control("CLIENTE"));
+    Save();
+  }
 };
 
 // What a user must see of a record editor: its grid's data row, and each
@@ -397,9 +403,7 @@ TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
   EXPECT_TRUE(q.CellEditorFocused());
   EXPECT_EQ(q.List.FieldByName("ITENS").AsString(), quote);
   Snap(q.Form, "06-refused-5-");
-  Escape(q.Form);
-  ClickCenter(q.Form, q.Control("CLIENTE"));
-  q.Save();
+  q.UndoAndSave();
   EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
 }
 
@@ -419,9 +423,7 @@ TEST_F(RecordEditorTyping, APriceIsTypedAsTheGridShowsNumbers) {
             std::string("Valor inválido para Preço: '12,5x' não é um número"_w));
   EXPECT_TRUE(q.CellEditorShows("12,5x"));
   Snap(q.Form, "18-price-refused");
-  Escape(q.Form);
-  ClickCenter(q.Form, q.Control("CLIENTE"));
-  q.Save();
+  q.UndoAndSave();
   EXPECT_EQ(StoredItems(1, "PRECO"), prices);
 }
 
@@ -435,9 +437,7 @@ TEST_F(RecordEditorTyping, ARequiredFieldLeftEmptyStopsThePost) {
   Enter(q.Form);
   EXPECT_EQ(Refusal([&] { PressKey(q.Form, VK_UP); }), std::string("Field 'Preço' must have a value"_w));
   Snap(q.Form, "22-required-price");
-  Escape(q.Form);
-  ClickCenter(q.Form, q.Control("CLIENTE"));
-  q.Save();
+  q.UndoAndSave();
   EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
 }
 
