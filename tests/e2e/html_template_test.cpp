@@ -10,21 +10,15 @@
 #include <set>
 
 #include "platform/text/cp1252.h"
-#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/kuvhost_reports_fixture.h"
 
 namespace kuv {
 namespace {
 
 const std::string kAviso = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E50}";
 
-class HtmlTemplates : public KuvSystem {
+class HtmlTemplates : public KuvReports {
  protected:
-  void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
-  }
   // The pages of the notice for the PARAMS items ("name=value" each).
   std::vector<std::string> Pages(const std::vector<std::string>& items) {
     std::string select;

@@ -21,7 +21,7 @@
 #include "reports/rendering/md_page_container.h"
 #include "reports/rendering/pages/page_fonts.h"
 #include "server/common/remote/kuv_call.h"
-#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/kuvhost_reports_fixture.h"
 #include "tests/e2e/page_checks_for_tests.h"
 #include "tests/e2e/pdf_checks_for_tests.h"
 
@@ -71,20 +71,17 @@ const std::string kClientes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}";
 const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
 const std::string kRegioes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E30}";
 
-class ReportPdf : public KuvSystem {
+class ReportPdf : public KuvReports {
  protected:
   void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
+    KuvReports::SetUp();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
     setenv("KUV_TEST_NOW", kPdfNow, 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
     unsetenv("KUV_TEST_NOW");
-    KuvSystem::TearDown();
+    KuvReports::TearDown();
   }
   // A run of "reports.process" whose DATA goes to the file.
   HostRun Process(const std::string& inputs, const std::string& file) {

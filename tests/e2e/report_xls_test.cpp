@@ -16,7 +16,7 @@
 #include "platform/os/soffice_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/text_lines.h"
-#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/kuvhost_reports_fixture.h"
 #include "tests/e2e/mdq_corpus.h"
 
 namespace kuv {
@@ -78,18 +78,15 @@ bool SameCell(const std::string& a, const std::string& b) {
   return !a.empty() && !b.empty() && *endA == 0 && *endB == 0 && std::fabs(x - y) < 1e-6;
 }
 
-class ReportXls : public KuvSystem {
+class ReportXls : public KuvReports {
  protected:
   void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
+    KuvReports::SetUp();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
-    KuvSystem::TearDown();
+    KuvReports::TearDown();
   }
   HostRun Process(const std::string& guid, const std::string& file) {
     return System(std::string("--lib ") + KUVREPORTS_PATH + " call kuvreports.reports.process CATALOG_GUID=" + guid +
