@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/python_peer.h"
+#include "bench/sample_program_folder.h"
 #include "platform/charts/chart_painter.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/metafile.h"
@@ -68,7 +69,7 @@ class TChartSource {
     item.ResultFieldName = field;
   }
 
-  MDModel::TSampleUniverse universe_;
+  MDModel::TSampleUniverse universe_{bench::SampleUniverseFolder()};
   TMDPagesLayout document_;
   IntfPtr<IMDPageItem> item_;
   TMDGraphLayout* graph_ = nullptr;
@@ -139,6 +140,7 @@ BENCHMARK(BM_Fill10000Records)->Apply(OurRuns);
 
 int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", KUV_FONTS_CONF, 1);
+  kuv::bench::SampleProgramFolder();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

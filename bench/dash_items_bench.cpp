@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/interleaved_ratio.h"
+#include "bench/sample_program_folder.h"
 #include "client/ui/buffered_win_control.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_condition.h"
@@ -42,13 +43,13 @@ class TLocalView : public TMDODashDataView {
 #pragma GCC diagnostic pop
 
 void Setup() {
-  setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1);
+  kuv::bench::SampleProgramFolder();
   kuv::Reports::Testing::StartReportUnits();
 }
 
 void BM_BareQueryViewOpen(benchmark::State& state) {
   Setup();
-  kuv::MDModel::TSampleUniverse universe;
+  kuv::MDModel::TSampleUniverse universe{kuv::bench::SampleUniverseFolder()};
   kuv::MDModel::TMDProcessor query;
   kuv::TkuvMDQueryView view;
   view.SetMDQuery(&query);
@@ -66,7 +67,7 @@ BENCHMARK(BM_BareQueryViewOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_DataViewOpen(benchmark::State& state) {
   Setup();
-  kuv::MDModel::TSampleUniverse universe;
+  kuv::MDModel::TSampleUniverse universe{kuv::bench::SampleUniverseFolder()};
   TMDODashboard dashboard;
   dashboard.SetUniverse(&universe);
   dashboard.AsyncQueries = false;

@@ -13,6 +13,7 @@
 
 #include "bench/cube_rows_for_bench.h"
 #include "bench/python_peer.h"
+#include "bench/sample_program_folder.h"
 #include "dimmod/md_meta_storage.h"
 #include "dimmod/md_universe.h"
 #include "platform/graphics/cairo_dc.h"
@@ -45,8 +46,7 @@ Reports::TRows MatrixRows() {
 // A prepared matrix on a dashboard over the sample universe, its result the seeded rows.
 struct TMatrixBoard {
   TMatrixBoard() {
-    setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 0);
-    universe.MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>(SAMPLES_FOLDER "/mdmeta");
+    universe.MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>(bench::SampleUniverseFolder());
     universe.LoadFromFile("quillomar.mdu");
     dashboard.SetUniverse(&universe);
     dashboard.AsyncQueries = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sample_program_folder.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
 #include "platform/graphics/cairo_dc.h"
@@ -41,7 +42,7 @@ class TDatedItem : public kuv::Reports::TMDODashDocumentView {
 
 struct TPortal {
   kuv::TManualClock clock;
-  kuv::MDModel::TSampleUniverse universe;
+  kuv::MDModel::TSampleUniverse universe{kuv::bench::SampleUniverseFolder()};
   kuv::TWinControl form;
   TMDODashPage page;
   kuv::TCairoDC picture{kWidth, kHeight};
@@ -76,7 +77,7 @@ struct TPortal {
 };
 
 void Setup() {
-  setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1);
+  kuv::bench::SampleProgramFolder();
   kuv::Reports::Testing::StartReportUnits();
   kuv::Reports::StartDashboardItems();
 }

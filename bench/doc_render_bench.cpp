@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/reportlab_peer.h"
+#include "bench/sample_program_folder.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_query_member.h"
 #include "platform/os/files.h"
@@ -58,7 +59,7 @@ const std::string kFlowReport =
 
 // One run: pages and the layout's milliseconds.
 std::pair<int32_t, uint32_t> RenderOnce(const std::string& definition) {
-  MDModel::TSampleUniverse universe;
+  MDModel::TSampleUniverse universe{bench::SampleUniverseFolder()};
   TMDPagesLayout document;
   document.SetUniverse(&universe);
   TMemoryStream stream(definition);
@@ -117,7 +118,7 @@ BENCHMARK(BM_ReportLabPeer)->Apply(Runs);
 
 int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", KUV_FONTS_CONF, 1);
-  setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1);
+  kuv::bench::SampleProgramFolder();
   setenv("KUV_REGISTRY_FILE", "/nonexistent/kuv-bench-registry", 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

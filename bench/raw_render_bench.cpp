@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_fixture_once.h"
+#include "bench/sample_program_folder.h"
 #include "platform/data/data_set.h"
 #include "platform/values/date_time.h"
 #include "reports/items/report_items_fixture_for_tests.h"
@@ -70,7 +71,7 @@ struct TSheetInput {
     writer.Finish();
   }
 
-  MDModel::TSampleUniverse universe;
+  MDModel::TSampleUniverse universe{bench::SampleUniverseFolder()};
   TMDPagesLayout document;
   TMDTableLayout* table = nullptr;
   std::unique_ptr<TkuvMethodView> view;
@@ -120,7 +121,7 @@ BENCHMARK(BM_DeflateSameText)->Apply(Runs);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1);
+  kuv::bench::SampleProgramFolder();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

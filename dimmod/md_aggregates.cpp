@@ -16,7 +16,7 @@ constexpr std::array<TAggOpMap, kAggregationCount> kAggregations = {{
     {"countd", "count(distinct %s)"},
     {"max", "max(%s)"},
     {"min", "min(%s)"},
-    {"avg", "avg(%s)"},
+    {"avg", "avg(cast(%s as double precision))"},  // never cut to an integer or a scale
     {"rank", ""},
     {"union", "none(%s)"},
     {"literal", "none(%s)"},

@@ -7,6 +7,7 @@
 #include "dimmod/md_expr_parser.h"
 #include "dimmod/md_operators.h"
 #include "dimmod/md_prompt.h"
+#include "dimmod/md_sql_literal.h"
 #include "dimmod/md_universe.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -27,32 +28,9 @@ bool IsQuotedType(uint8_t fieldType) { return fieldType == 1 || fieldType == 9 |
   throw Exception(std::string("Valor de filtro inválido: "_w) + std::string(value));
 }
 
-// Digits with an optional sign, decimal point and exponent.
-bool IsNumber(std::string_view text) {
-  size_t i = 0;
-  const auto digits = [&] {
-    const size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  size_t count = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    count += digits();
-  }
-  if (count == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == text.size();
-}
-
 std::string SafeValue(std::string_view value, bool quoted) {
   if (!quoted) {
-    if (!IsNumber(value)) RaiseBadValue(value);
+    if (!IsSqlNumber(value)) RaiseBadValue(value);
     return std::string(value);
   }
   return QuoteFilterText(value);

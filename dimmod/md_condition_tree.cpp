@@ -1,5 +1,8 @@
 #include "dimmod/md_condition_tree.h"
 
+#include <algorithm>
+
+#include "dimmod/md_aggregates.h"
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition.h"
@@ -7,6 +10,7 @@
 #include "dimmod/md_exists_query.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_lookup.h"
+#include "dimmod/md_measure_list.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_prompt.h"
@@ -17,6 +21,7 @@
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
 
@@ -222,11 +227,59 @@ void DropMemberless(TMDConditionList& list) {
   }
 }
 
-void AddGroup(TMDConditionList& tree, const TMDConditionList& source, uint8_t logical, bool measureOwn) {
+// An aggregate over another one has no value per row of the level a
+// condition is read at; ranks, running sums and collections (kinds without
+// SQL) are computed apart and may take a measure.
+bool NestsAggregates(TMDUniverse& universe, const std::string& text) {
+  TStringList calls;
+  universe.CollectNames(text, calls, true, false, false);
+  for (const std::string& call : calls) {
+    if (!TMDUniverse::StartsWithAggregate(call)) continue;
+    const uint8_t kind = AggregateKindOf(TrimBlanks(std::string_view(call).substr(0, call.find('('))));
+    if (AggregationKind(kind).Format.empty()) continue;
+    TStringList variables;
+    bool nested = false, aggregate = false;
+    universe.FindNestedAggregates(call, variables, nested, aggregate);
+    if (nested) return true;
+  }
+  return false;
+}
+
+// A side as the compiler reads it: a measure's name stands for its
+// expression, as in the select list ("faturamento > 1000",
+// "rank(faturamento) <= 3").
+std::string ConditionSide(TMDUniverse& universe, const std::string& text) {
+  if (text.empty() || TMDUniverse::StartsWithLiteral(text)) return text;
+  if (NestsAggregates(universe, text))
+    throw Exception(std::string("A condição "_w) + text +
+                    std::string(" agrega outra agregação. Uma condição compara atributos, constantes, prompts, "
+                                "medidas (uma agregação como sum(x) ou o nome de uma medida), expressões de "
+                                "medidas e rank ou rsum de uma medida."_w));
+  TStringList names;
+  universe.CollectNames(text, names, false, false, true);
+  if (std::none_of(names.begin(), names.end(), [&](const std::string& name) { return universe.Measures->FindMeasure(name); }))
+    return text;
+  std::string caption, expanded;
+  universe.ExpandMeasures(text, caption, expanded, false);
+  return expanded;
+}
+
+void ExpandMeasureNames(TMDUniverse& universe, TMDConditionList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    TMDCondition& condition = list.Item(i);
+    ExpandMeasureNames(universe, condition.Conditions());
+    condition.SetAttribute(ConditionSide(universe, condition.Attribute()));
+    condition.SetValue(ConditionSide(universe, condition.Value()));
+  }
+}
+
+void AddGroup(TMDUniverse& universe, TMDConditionList& tree, const TMDConditionList& source, uint8_t logical,
+              bool measureOwn) {
   TMDCondition& group = tree.AddCondition();
   group.SetLogical(logical);
   group.Conditions().Assign(&source);
   DropMemberless(group.Conditions());
+  ExpandMeasureNames(universe, group.Conditions());
   group.Conditions().AnalysisBytes[1] = measureOwn ? 1 : 0;
 }
 
@@ -304,13 +357,13 @@ void BuildConditionTree(TMDProcessor& level) {
   TMDConditionList& tree = level.ConditionTree;
   tree.Clear();
   if (level.LevelConditions.Count() > 0) {
-    AddGroup(tree, level.LevelConditions, loAnd, false);
+    AddGroup(*level.Universe, tree, level.LevelConditions, loAnd, false);
     AnalyseConditions(level, tree.Item(tree.Count() - 1).Conditions(), true, false, true);
   }
-  if (level.Conditions.Count() > 0) AddGroup(tree, level.Conditions, loAnd, false);
+  if (level.Conditions.Count() > 0) AddGroup(*level.Universe, tree, level.Conditions, loAnd, false);
   TMDConditionList filters;
   SimpleFiltersToConditions(*level.Universe, level.SimpleFilters, filters);
-  if (filters.Count() > 0) AddGroup(tree, filters, loAnd, false);
+  if (filters.Count() > 0) AddGroup(*level.Universe, tree, filters, loAnd, false);
   for (TMDQueryMember* member : level.Members)
     if (member->IsFact() && member->IsGroupingMember() && member->AggregateKind != 0 &&
         (member->Conditions.Count() == 0 || member->NestedFunction))
@@ -329,7 +382,7 @@ void BuildConditionTree(TMDProcessor& level) {
       group.SetLogical(loAnd);
       common = &group.Conditions();
     }
-    AddGroup(*common, member->Conditions, common->Count() == 0 ? loNone : loOr, true);
+    AddGroup(*level.Universe, *common, member->Conditions, common->Count() == 0 ? loNone : loOr, true);
     const TMDConditionList& copy = common->Item(common->Count() - 1).Conditions();
     added.push_back(&copy);
     if (!HasOr(copy)) {
@@ -351,7 +404,7 @@ void BuildConditionTree(TMDProcessor& level) {
     copy.Assign(*condition);
     copy.SetLogical(loAnd);
   }
-  if (shared.Count() > 0) AddGroup(tree, shared, loAnd, false);
+  if (shared.Count() > 0) AddGroup(*level.Universe, tree, shared, loAnd, false);
 }
 
 void AnalyseConditions(TMDProcessor& level, TMDConditionList& list, bool allowAdd, bool force, bool allowAggregates) {
@@ -436,8 +489,9 @@ void ConditionTexts(TMDProcessor& level, TMDConditionList& list, std::string& wh
     }
     // A condition on a fact the level does not read was applied by the levels
     // that read it; one the level's own fact cannot reach would be lost, so
-    // writing it refuses the attribute.
-    if (target && (context.Force || SidesApply(level, condition) || ReadsOwnFact(level)))
+    // writing it refuses the attribute. A condition on the query's measures
+    // belongs to the query's grouped rows, never to a level below them.
+    if (target && (context.Force || SidesApply(level, condition) || (cls != 3 && ReadsOwnFact(level))))
       *target += Connector(condition, *target) + ConditionSQL(level, condition, context);
   }
 }

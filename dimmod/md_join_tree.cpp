@@ -303,9 +303,18 @@ int JoinFanOut(const TMDProcessor& level, TMDORelationsList& relations, const TS
                const std::string& start) {
   TStringList remaining{start};
   for (const std::string& table : tableSet) AddTable(remaining, table);
+  // The walk turns "0-1" relations round; the level's own from clause is
+  // written later over the same list and starts from their left tables (a
+  // nested level's rows, not every row of the dimension), so they are turned
+  // back.
+  std::vector<TMDORelation*> turned;
+  for (int i = 0; i < relations.Count(); ++i)
+    if (relations.Item(i).GetCardinality() == "0-1") turned.push_back(&relations.Item(i));
   TJoinWalk walk(level, relations, remaining, "");
   std::string text;
   walk.JoinTree(0, start, text);
+  for (TMDORelation* relation : turned)
+    if (relation->GetCardinality() == "1-0") relation->Reverse();
   return walk.FanOut;
 }
 

@@ -173,18 +173,24 @@ bool NamesObject(const TMDQueryMember& member, const TMDO& object) {
 
 // An outer aggregate over inner values grouped as the query groups would
 // only repeat them (the largest of one state total is that total): where a
-// query dimension is its level's key, an inner aggregate with no level of its
-// own on that dimension goes one level finer (the customer under the state).
+// query dimension is its level's key, an inner aggregate whose grouping would
+// be the query's own goes one level finer (the customer under the state). An
+// inner aggregate with a grouping of its own ("{l: ~, produto.codigo}")
+// keeps it.
 void RefineToFinerLevels(TMDProcessor& query, TMDQueryMember& member) {
+  const TStringList base = BaseLevels(query);
+  std::vector<TMDQueryMember*> refined;
+  for (TMDQueryMember* sub : member.SubMembers)
+    if (sub->IsFact() && sub->HasTildeLevel && SameStrings(OwnGroupingOf(query, *sub, false), base))
+      refined.push_back(sub);
   for (TMDQueryMember* dimension : MembersOfKind(query, false)) {
     if (!dimension->IsGroupingMember() || dimension->Literal) continue;
     TMDOAttribute* attribute = query.Universe->FindAttribute(dimension->Expression, false);
     if (!attribute || !attribute->IsLevelKey()) continue;
     const std::string finer = FinerLevelKey(*attribute);
     if (finer.empty()) continue;
-    for (TMDQueryMember* sub : member.SubMembers)
-      if (sub->IsFact() && sub->HasTildeLevel && !NamesObject(*sub, attribute->GetMDO()))
-        sub->MeasureLevels.AddLevel().LevelName = finer;
+    for (TMDQueryMember* sub : refined)
+      if (!NamesObject(*sub, attribute->GetMDO())) sub->MeasureLevels.AddLevel().LevelName = finer;
   }
 }
 
@@ -229,11 +235,11 @@ TStringList OwnGroupingOf(TMDProcessor& query, TMDQueryMember& member, bool reco
       const std::string object = ObjectOfName(universe, name);
       if (!Listed(named_objects, object)) names.push_back(name);
     }
-    const bool infers = !member.ParentMember && !member.SubMembers.empty() && member.NestedFunction && !member.RunningKind;
-    if (infers && record) {
-      InferCommonDimensions(universe, member);
-      RefineToFinerLevels(query, member);
-    }
+    const bool nested = !member.SubMembers.empty() && member.NestedFunction && !member.RunningKind;
+    const bool infers = nested && !member.ParentMember;
+    if (infers && record) InferCommonDimensions(universe, member);
+    // Also a nested aggregate inside an expression ("max(sum(x)) / sum(x)").
+    if (nested && record) RefineToFinerLevels(query, member);
     if (!infers && !member.ObjectName.empty()) {
       TMDO* own = universe.Objects->FindByAlias(member.ObjectName);
       TStringList kept;

@@ -470,7 +470,8 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     }
     AddReferencedMembers(found->GetFieldName());
   }
-  if (DataType == 0) {
+  // An average is computed in double precision whatever it averages.
+  if (DataType == 0 || AggregateKind == akAvg) {
     DataType = (AggregateKind == 3 || AggregateKind == 4) ? 3 : 6;
     DataSize = 0;
   }

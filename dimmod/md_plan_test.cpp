@@ -198,7 +198,7 @@ TEST_F(PlanTest, MeasuresThatDoNotCombineAreComputedAtTheQuerysGrouping) {
     std::string Function, Sql, Column;
   };
   for (const auto& [function, sql, column] : std::vector<TCase>{
-           {"avg", "#null_to_z(avg(VENDA_VENDA_VENDA.VALOR))", "AVG_VENDA_VALOR_"},
+           {"avg", "#null_to_z(avg(cast(VENDA_VENDA_VENDA.VALOR as double precision)))", "AVG_VENDA_VALOR_"},
            {"countd", "#null_to_z(count(distinct VENDA_VENDA_VENDA.VALOR))", "COUNTD_VENDA_VALOR_"},
            // A list of numbers is text: no zero for a group without values.
            {"list", "list(distinct VENDA_VENDA_VENDA.VALOR)", "LIST_VENDA_VALOR_"}}) {

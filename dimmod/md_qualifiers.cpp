@@ -15,6 +15,13 @@ bool OpensBlock(std::string_view text, size_t at, std::string_view opener) {
   return SameTextAscii(text.substr(at, opener.size()), opener);
 }
 
+// A block left out takes the blanks before it along: "sum(x) {l: a}" is
+// "sum(x)", the text of the call alone, not an expression around it.
+void DropTrailingBlanks(std::string& out) {
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r' || out.back() == '\n'))
+    out.pop_back();
+}
+
 // Copies text leaving out the blocks that start with opener outside
 // parentheses; such a block ends at the first "}" outside parentheses.
 std::string WithoutBlocks(std::string_view text, std::string_view opener) {
@@ -24,7 +31,10 @@ std::string WithoutBlocks(std::string_view text, std::string_view opener) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '(') ++depth;
-    if (!inside && depth == 0 && OpensBlock(text, i, opener)) inside = true;
+    if (!inside && depth == 0 && OpensBlock(text, i, opener)) {
+      inside = true;
+      DropTrailingBlanks(out);
+    }
     if (!inside)
       out += c;
     else if (depth == 0 && c == '}')
@@ -73,7 +83,10 @@ std::string RemoveFilterQualifier(std::string_view text, bool enabled) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '(' || c == '{') ++depth;
-    if (!inside && OpensBlock(text, i, "{f:")) inside = true;
+    if (!inside && OpensBlock(text, i, "{f:")) {
+      inside = true;
+      DropTrailingBlanks(out);
+    }
     if (!inside) out += c;
     if (c == '}' || c == ')') {
       --depth;

@@ -111,7 +111,7 @@ TEST(MDRulesTest, ValueFormAndForcedKinds) {
 
 TEST(MDRulesTest, AggregationTableRows) {
   const char* formats[] = {"x",       "x",        "sum(x)", "count(x)", "count(distinct x)", "max(x)",
-                           "min(x)",  "avg(x)",   "",       "none(x)",  "none(x)",           "",
+                           "min(x)",  "avg(cast(x as double precision))",   "",       "none(x)",  "none(x)",           "",
                            "",        "list(distinct x)",   "",         ""};
   for (uint8_t code = 0; code < kAggregationCount; ++code) EXPECT_EQ(AggregateFormat("x", code), formats[code]) << +code;
   const char* running[] = {"", "rank(x)", "rsum(x)", "drank(x)", "x", "drsum(x)", ""};
@@ -195,6 +195,11 @@ TEST(MDRulesTest, RemovingQualifiers) {
   EXPECT_EQ(RemoveFilterQualifier("x{f:a = 1}{l:b}", true), "x{l:b}");
   EXPECT_EQ(RemoveFilterQualifier("x{F:{nested}}y", true), "xy");
   EXPECT_EQ(RemoveFilterQualifier("x{f:a}", false), "x{f:a}");
+  // The blanks before a block go with it; those after it stay.
+  EXPECT_EQ(RemoveLevelQualifier("sum(x) {l: a}"), "sum(x)");
+  EXPECT_EQ(RemoveLevelQualifier("sum(x) {l: a} + 1"), "sum(x) + 1");
+  EXPECT_EQ(RemoveQualifiers("x \t{l:a} {f:b}"), "x");
+  EXPECT_EQ(RemoveFilterQualifier("x {f:a = 1}", true), "x");
 }
 
 TEST(MDRulesTest, MeasureLevelsFromTheLevelBlock) {

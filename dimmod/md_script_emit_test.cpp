@@ -11,6 +11,7 @@
 #include "dimmod/md_table_preparation.h"
 #include "dimmod/md_tables_list.h"
 #include "dimmod/md_tables_schema.h"
+#include "platform/text/cp1252.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/interfaces/interface.h"
 #include "server/common/interfaces/interface_kinds.h"
@@ -82,6 +83,35 @@ TEST_F(ScriptEmitTest, ServerCallFillsAWorkTableRowByRow) {
             ":CALL_ESTOQUE_W_MAIN.SALDO);\r\n\r\n");
   // Prepared once per build.
   EXPECT_EQ(TablePreparation(query_, query_), "");
+}
+
+// A value of a "{p:}" block is a number, a quoted text or a literal()
+// call (raw SQL, gated where the query runs); anything else would be
+// pasted into the script as SQL, and is refused.
+TEST_F(ScriptEmitTest, ServerCallValuesAreNumbersTextsOrLiterals) {
+  const auto valuesLine = [&](const std::string& value) {
+    query_.Session->EndBuild();
+    const std::string script = Prepared("select Produto.Nome, sum(Estoque.Saldo){p: Estoque.dias=" + value + "}");
+    return script.substr(0, script.find("\r\n"));
+  };
+  const std::pair<std::string, std::string> accepted[] = {
+      {"-2.5", "select:ESTOQUE_W_MAIN_VALS -2.5 as dias FROM DUAL;"},
+      {"'SP'", "select:ESTOQUE_W_MAIN_VALS 'SP' as dias FROM DUAL;"},
+      {"\"d'agua #user()\"", "select:ESTOQUE_W_MAIN_VALS 'd''agua #user()' as dias FROM DUAL;"},
+      // As the universe translates its functions; the query route lets only the pass-through group send it.
+      {"literal(\"current_date\")",
+       "select:ESTOQUE_W_MAIN_VALS " + universe_.TranslateFunctions("literal(\"current_date\")") + " as dias FROM DUAL;"},
+  };
+  for (const auto& [value, line] : accepted) EXPECT_EQ(valuesLine(value), line) << value;
+  for (const std::string value : {"rdb$relation_name", "#user()", "current_user", "'a'||current_user", "1 or 1=1",
+                                  "(select max(NOME) from KUVSYS_SEGURANCA)"}) {
+    try {
+      valuesLine(value);
+      ADD_FAILURE() << value << " was pasted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().rfind("Valor de parâmetro inválido: Estoque.dias="_w, 0), 0u) << e.Message();
+    }
+  }
 }
 
 TEST_F(ScriptEmitTest, MaterializedCopyIsReadFromItsSource) {

@@ -13,10 +13,13 @@
 #include "dimmod/md_object_sets.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_prompt.h"
+#include "dimmod/md_sql_literal.h"
 #include "dimmod/md_tables_list.h"
 #include "dimmod/md_tables_schema.h"
 #include "dimmod/md_universe.h"
+#include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_defs.h"
 
@@ -112,6 +115,21 @@ TExprInfo ParameterInfo(const std::string& methodName, const std::string& parame
   return info;
 }
 
+// The SQL of a value that a "{p:}" block gives a server call: a number as
+// it is, a quoted text as a text constant, a literal() call as its raw SQL
+// (which the query route runs only for the pass-through group). Anything
+// else would reach the database as SQL no name of the universe vouches for.
+std::string MethodParamValueSql(TMDUniverse& universe, const TMDMethodParam& param) {
+  const std::string& value = param.Value;
+  if (IsSqlNumber(value)) return value;
+  const char quote = value.empty() ? '\0' : value.front();
+  if ((quote == '\'' || quote == '"') && value.size() >= 2 && value.back() == quote &&
+      value.find(quote, 1) == value.size() - 1)
+    return SqlLiteral(std::string_view(value).substr(1, value.size() - 2));
+  if (TMDUniverse::StartsWithLiteral(value)) return universe.TranslateFunctions(value);
+  throw Exception(std::string("Valor de parâmetro inválido: "_w) + param.Name + "=" + value);
+}
+
 // Fills the work table from the rows of a server call; the select of the
 // values the call takes that are not prompts goes into valuesLine.
 std::string MethodTable(TMDProcessor& query, TMDProcessor& level, TTablesSchema& table, std::string& valuesLine) {
@@ -131,7 +149,7 @@ std::string MethodTable(TMDProcessor& query, TMDProcessor& level, TTablesSchema&
         if (query.Preparing) continue;
         arguments += name + "=:" + FindPrompt(query, param.Value, name)->Name + ",";
       } else {
-        values += query.Universe->TranslateFunctions(param.Value) + " as " + name + ",";
+        values += MethodParamValueSql(*query.Universe, param) + " as " + name + ",";
         arguments += name + "=:" + work + "_VALS." + name + ",";
       }
     }

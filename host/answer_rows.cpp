@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/host_output.h"
+#include "host/script/kept_answer_rows.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -45,7 +46,11 @@ TAnswerRows::TAnswerRows(const THostOutput& output) {
 }
 
 TAnswerRows::~TAnswerRows() {
-  if (columns_.empty() || !rows_ || rows_->Recordset().Data().GetSize() > kMostSpareBytes) return;
+  if (columns_.empty()) {
+    KeepAnswerRows(rows_);
+    return;
+  }
+  if (!rows_ || rows_->Recordset().Data().GetSize() > kMostSpareBytes) return;
   tSpare.Columns = std::move(columns_);
   tSpare.Rows = std::move(rows_);
 }

@@ -15,7 +15,8 @@ class TAnswerRows {
  public:
   // The output's whole result, or rows of its named values (as ResultRows).
   explicit TAnswerRows(const THostOutput& output);
-  // Rows of named values become the thread's spare.
+  // Rows of named values become the thread's spare; rows made in a
+  // transaction's definitions are kept for its next answer.
   ~TAnswerRows();
   TAnswerRows(const TAnswerRows&) = delete;
   TAnswerRows& operator=(const TAnswerRows&) = delete;

@@ -1,9 +1,16 @@
 #include "host/call_parameters.h"
 
+#include <optional>
+
 #include "host/host_transactions.h"
+#include "platform/core/recent_by_key.h"
 #include "platform/core/stream.h"
+#include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
+#include "server/common/recordset/field_kind.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/recordset/saved_definitions.h"
+#include "server/common/recordset/stream_buffers.h"
 
 namespace kuv {
 
@@ -45,19 +52,50 @@ std::unique_ptr<TkuvRecordset> ReadDescribedParameters(const std::string& method
   return params;
 }
 
+// Records of calls this thread ran, by the definitions they were read with,
+// the latest last: a caller sends the same definitions call after call.
+constexpr size_t kKeptParameters = 4;
+thread_local TRecentByKey<std::unique_ptr<TkuvRecordset>, kKeptParameters> tKept;
+
+// Records kept with these definitions (their own, read once), else new ones.
+std::unique_ptr<TkuvRecordset> KeptParameters(const std::string& definitions) {
+  std::optional<std::unique_ptr<TkuvRecordset>> kept = tKept.Take(definitions);
+  return kept ? std::move(*kept) : std::make_unique<TkuvRecordset>();
+}
+
+// A long text is read as text; a blob's value is a stream over the records
+// and a nested record's rows that may still be held.
+bool OnlyPlainValues(const TkuvRecordset& records) {
+  for (int32_t i = 0; i < records.FieldCount(); ++i) {
+    const TFieldLayout& field = records.FieldLayout(i);
+    if (field.Kind == TValueKind::Raw || (field.Kind == TValueKind::Long && field.Letter != kTypeText)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::unique_ptr<TkuvRecordset> ReadCallParameters(const std::string& method, TStream* parameters) {
+TCallParameters ReadCallParameters(const std::string& method, TStream* parameters) {
   // An aliased name ("alias:name") leaves its alias on the records: read as always.
   if (!parameters || method.find(':') != std::string::npos ||
       !(PeekRecordsetFlags(*parameters) & TkuvRecordset::kFlagDefinitions))
-    return ReadDescribedParameters(method, parameters);
+    return {ReadDescribedParameters(method, parameters), {}};
   const int64_t start = parameters->Position();
-  auto params = std::make_unique<TkuvRecordset>();
-  params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
-  if (!WantsInterfaceDefinitions(*params)) return params;
+  TCallParameters params{nullptr, SavedDefinitions(*parameters)};
+  params.Records = KeptParameters(params.Definitions);
+  // Kept records have these very definitions: they are not read again.
+  params.Records->LoadFromStream(*parameters, params.Records->FieldCount() == 0,
+                                 TkuvRecordset::TStreamOrigin::Outside);
+  if (!WantsInterfaceDefinitions(*params.Records)) return params;
   parameters->SetPosition(start);
-  return ReadDescribedParameters(method, parameters);
+  return {ReadDescribedParameters(method, parameters), {}};
+}
+
+void KeepCallParameters(TCallParameters parameters) {
+  if (parameters.Definitions.empty() || !parameters.Records || !OnlyPlainValues(*parameters.Records) ||
+      !WithinStreamBuffers(*parameters.Records))
+    return;
+  tKept.Keep(std::move(parameters.Definitions), std::move(parameters.Records));
 }
 
 }  // namespace kuv

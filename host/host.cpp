@@ -129,6 +129,7 @@ IntfPtr<THostOutput> THost::RunChecked(THostRequest& request) {
     ConformTransactionOutput(request, *output);
     DescribeDynamicOutput(request, *output);
     HideFromTopLevel(request, *output);
+    EndSessionsOfChangedUsers(request);
     return output;
   }
   request.Work().Begin();

@@ -31,9 +31,6 @@ struct THostOptions {
   THostLogOptions Log;
 };
 
-// The group whose users may cancel anyone's task.
-inline constexpr const char* kAdministratorGroup = "ADMIN";
-
 class THost : public IScriptCallHandler {
  public:
   explicit THost(THostOptions options);

@@ -4,6 +4,8 @@
 #include "host/host_file_server.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <array>
@@ -143,18 +145,8 @@ std::string NoiseBytes(size_t size) {
   return bytes;
 }
 
-// Readers that ask for a large file and take nothing of it hold no worker:
-// another client is answered at once, and they are closed once they have
-// taken nothing for the receipt time-out. The file goes out whole, in many
-// pieces, to a client that reads it.
-TEST_F(HostFileServerTest, StalledReadersOfALargeFileHoldNoWorker) {
-  const std::string big = NoiseBytes(24 << 20);
-  WriteFileAtomic(files_ / "Apps/big.bin", big);
-  TPackageServerSettings settings;
-  settings.Workers = 2;
-  settings.ReceiptTimeout = 1000;
-  server_ = std::make_unique<TkuvPackageServer>(*handler_, settings);
-  address_ = "127.0.0.1:" + std::to_string(server_->Port());
+// Readers that ask for a large file and take nothing of it (8 links).
+std::vector<TTcpLink> StalledReaders(uint16_t port) {
   TMemoryStream requestBytes;
   {
     TkuvPackage package(requestBytes);
@@ -164,26 +156,73 @@ TEST_F(HostFileServerTest, StalledReadersOfALargeFileHoldNoWorker) {
   const std::string request = requestBytes.ToString();
   std::vector<TTcpLink> stalled;
   for (int i = 0; i < 8; ++i) {
-    stalled.push_back(raw_client::ConnectRaw(server_->Port()));
+    stalled.push_back(raw_client::ConnectRaw(port));
     send(stalled.back().Handle(), request.data(), request.size(), MSG_NOSIGNAL);
   }
   Sleep(300);  // their answers fill what the sockets take
+  return stalled;
+}
+
+// Readers that ask for a large file and take nothing of it hold no worker:
+// another client is answered at once, and they are closed, with a reset that
+// ends the link on the client's side too, once they have taken nothing for
+// the receipt time-out. The file goes out whole, in many pieces, to a client
+// that reads it.
+TEST_F(HostFileServerTest, StalledReadersOfALargeFileHoldNoWorker) {
+  const std::string big = NoiseBytes(24 << 20);
+  WriteFileAtomic(files_ / "Apps/big.bin", big);
+  TPackageServerSettings settings;
+  settings.Workers = 2;
+  // Held workers would answer the small file only once the stalled readers
+  // are dropped, a receipt time-out later: the answer's bound stays below it.
+  settings.ReceiptTimeout = 3000;
+  server_ = std::make_unique<TkuvPackageServer>(*handler_, settings);
+  address_ = "127.0.0.1:" + std::to_string(server_->Port());
+  std::vector<TTcpLink> stalled = StalledReaders(server_->Port());
   const uint64_t start = GetTickCount64();
   EXPECT_EQ(One({fcGetFile, "apps\\mod.dll", 0, 0}).Bytes, "0123456789");
-  EXPECT_LT(GetTickCount64() - start, 1000u);
-  for (int i = 0; i < 40; ++i) {
+  EXPECT_LT(GetTickCount64() - start, 2500u);
+  // Each is dropped a receipt time-out after it took its last byte, which at
+  // load comes late: the test waits for the drops themselves.
+  const uint64_t waitEnd = GetTickCount64() + 120000;
+  while (GetTickCount64() < waitEnd) {
+    {
+      std::lock_guard<std::mutex> hold(handler_->lock);
+      if (handler_->failures.size() >= stalled.size()) break;
+    }
     Sleep(100);
-    std::lock_guard<std::mutex> hold(handler_->lock);
-    if (handler_->failures.size() >= stalled.size()) break;
   }
   {
     std::lock_guard<std::mutex> hold(handler_->lock);
     EXPECT_EQ(handler_->failures,
-              std::vector<std::string>(stalled.size(), std::string("resposta não lida pelo cliente em 1 s"_w)));
+              std::vector<std::string>(stalled.size(), std::string("resposta não lida pelo cliente em 3 s"_w)));
+  }
+  // The link is over on the client's side too, whatever it left unread.
+  for (const TTcpLink& link : stalled) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    ASSERT_EQ(getsockopt(link.Handle(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    EXPECT_NE(info.tcpi_state, TCP_ESTABLISHED);
   }
   const TReply whole = One({fcGetFile, "apps\\big.bin", 1000, 0});
   EXPECT_EQ(whole.Bytes.size(), big.size() - 1000);
   EXPECT_TRUE(whole.Bytes == big.substr(1000));
+}
+
+// Stalled readers fill the server's connections: a new client closes the
+// one whose reader has taken nothing the longest, as it would an idle one.
+TEST_F(HostFileServerTest, StalledReadersGiveWayToANewClientAtTheConnectionCap) {
+  WriteFileAtomic(files_ / "Apps/big.bin", NoiseBytes(24 << 20));
+  TPackageServerSettings settings;
+  settings.MaxConnections = 8;
+  settings.Workers = 1;  // the readers wait for room to write, not for a worker, whatever the load
+  server_ = std::make_unique<TkuvPackageServer>(*handler_, settings);
+  address_ = "127.0.0.1:" + std::to_string(server_->Port());
+  std::vector<TTcpLink> stalled = StalledReaders(server_->Port());
+  const TReply reply = One({fcGetFile, "apps\\mod.dll", 0, 0});
+  EXPECT_FALSE(reply.Refused) << reply.Bytes;
+  EXPECT_EQ(reply.Bytes, "0123456789");
+  EXPECT_EQ(server_->Counts().Evicted, 1);
 }
 
 TEST_F(HostFileServerTest, PathsOutOfTheFolderNegativeOffsetsAndUnknownCommandsAreRefused) {

@@ -5,9 +5,11 @@
 #include "host/email_rowset.h"
 #include "host/host.h"
 #include "host/security_storage_access.h"
+#include "host/session_revocations.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/security/admin_group.h"
 
 namespace kuv {
 
@@ -23,10 +25,12 @@ constexpr std::array kHostMethods = {
 };
 
 // Transactions that only other methods may call: the messenger's settings
-// (passwords), the report scheduler's state calls and its mail queue, and
-// the users' stored portal pages and preferences the viewlet refresh reads.
-// A name ending in ".*" stands for every transaction under it.
-constexpr std::array kInternalTransactions = {"KUVSYSTEM.MESSENGER.GetConfig", "quillomar.relatorios_agenda.*",
+// (passwords) and its notice of a received e-mail, the report scheduler's
+// state calls and its mail queue, and the users' stored portal pages and
+// preferences the viewlet refresh reads. A name ending in ".*" stands for
+// every transaction under it.
+constexpr std::array kInternalTransactions = {"KUVSYSTEM.MESSENGER.GetConfig", "KUVSYSTEM.MESSENGER.EV_RECEIVERMESSAGE",
+                                              "quillomar.relatorios_agenda.*",
                                               "quillomar.users.SalvaMsgMulti", "QUILLOMAR.UTILS.SalvarFilaEmail",
                                               "quillomar.pref_usuarios.*"};
 
@@ -55,21 +59,28 @@ bool IsMethodNamed(std::string_view method, std::string_view name) {
   return method.size() == name.size() || method[method.size() - name.size() - 1] == '.';
 }
 
-bool IsAdministratorRequest(const THostRequest& request) {
-  return AnsiSameText(request.Group(), kAdministratorGroup);
-}
-
 void CheckTopLevelAccess(const THostRequest& request) {
   if (!request.CheckedAsCaller()) return;
   if (IsInternalTransaction(request.Method()))
     throw Exception("Acesso negado: " + request.Method() +
                     std::string(" só pode ser chamado por outro método"_w));
-  CheckSecurityStorageCall(request.Method(), request.ParameterRecords(), request.User(), IsAdministratorRequest(request));
+  CheckSecurityStorageCall(request.Method(), request.ParameterRecords(), request.User(), IsAdminGroup(request.Group()));
 }
 
 void HideFromTopLevel(const THostRequest& request, THostOutput& output) {
   if (!request.CheckedAsCaller()) return;
-  HideSecurityRecords(request.Method(), request.User(), IsAdministratorRequest(request), output);
+  HideSecurityRecords(request.Method(), request.User(), IsAdminGroup(request.Group()), output);
+}
+
+void EndSessionsOfChangedUsers(const THostRequest& request) {
+  if (!request.CheckedAsCaller()) return;
+  for (const std::string& user : UsersChangedBy(request.Method(), request.ParameterRecords())) {
+    EndSessions(request.Host(), [&](const THostSessionInfo& s) {
+      return AnsiSameText(s.Caller.User, user) && s.Number != request.Session();
+    });
+    // The note would end the caller's own session too, here: not for her own record.
+    if (!AnsiSameText(user, request.User())) RevokeUserSessions(request.Host(), user);
+  }
 }
 
 }  // namespace kuv

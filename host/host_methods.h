@@ -19,8 +19,6 @@ THostMethod FindHostMethod(const std::string& method);
 // True when method is name, or name behind a library's ("quillomar.name"),
 // ignoring case.
 bool IsMethodNamed(std::string_view method, std::string_view name);
-// Whether the request's caller is an administrator (group ADMIN, ignoring case).
-bool IsAdministratorRequest(const THostRequest& request);
 // Raises "Acesso negado: METHOD só pode ser chamado por outro método" for a
 // request checked as its caller's (from outside, or made on a caller's
 // behalf: caller_calls.h) to an internal transaction, and refuses
@@ -29,5 +27,10 @@ bool IsAdministratorRequest(const THostRequest& request);
 void CheckTopLevelAccess(const THostRequest& request);
 // Leaves out of a request's answer what its caller may not see.
 void HideFromTopLevel(const THostRequest& request, THostOutput& output);
+// After a request checked as its caller's that removed a user's record or
+// rewrote it (her password or group): her sessions end at once, here and,
+// through the revocations table, in the other hosts of the installation.
+// The caller's own session goes on.
+void EndSessionsOfChangedUsers(const THostRequest& request);
 
 }  // namespace kuv

@@ -116,6 +116,9 @@ std::string StoreFaultText(const std::string& text) {
          (TellsADiskFull(text) ? ": disco cheio" : "");
 }
 
+// A password's failure that tells nothing of it: the new one refused by its rule.
+bool RefusesOnlyTheNewPassword(const std::string& text) { return text == kWeakPasswordText || text == kBlankLoginText; }
+
 // A name from a client as the log shows it: a line of its own, of bounded length.
 std::string LoggedName(const std::string& name) {
   constexpr size_t kMostShown = 64;
@@ -184,13 +187,15 @@ void WriteRowsAnswer(TkuvPackageAnswer& answer, TkuvRecordset& rows) {
 class THostServer::TMethodCall : public IkuvPackageCall {
  public:
   TMethodCall(THostServer& server, const TkuvCallHeader& header, THostSessions::TCall session,
-              std::string contextText, std::unique_ptr<TkuvRecordset> params)
+              std::string contextText, TCallParameters params)
       : server_(server),
         method_(header.MethodName()),
         session_(std::move(session)),
         entry_{header.RequestNumber(), session_.Number()},
         context_text_(std::move(contextText)),
         params_(std::move(params)) {}
+  // The answer is given: the parameter records may serve the thread's next call.
+  ~TMethodCall() override { KeepCallParameters(std::move(params_)); }
 
   void Execute() override {
     server_.Enter(entry_);
@@ -201,12 +206,20 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     } leave{server_, entry_};
     THostRequest request(server_.host_, method_, {}, session_.Caller().User, {});
     request.SetGroup(session_.Caller().Group);
-    TakeParams(request, *params_);
+    TakeParams(request, *params_.Records);
     request.SetSession(entry_.Session);
     request.SetRequestId(entry_.RequestNumber);
     request.SetContextText(std::move(context_text_));  // a call runs once: its one copy moves on
+    TRunning running(*this, request);
     IntfPtr<THostOutput> output = server_.host_.Run(request);
     rows_.emplace(*output);
+  }
+
+  // Its client has hung up: the request is cancelled, now or as it starts.
+  void Abandon() override {
+    std::lock_guard<std::mutex> hold(lock_);
+    abandoned_ = true;
+    if (request_) request_->Cancel().Cancel();
   }
 
   void WriteAnswer(TkuvPackageAnswer& answer) override {
@@ -216,13 +229,30 @@ class THostServer::TMethodCall : public IkuvPackageCall {
   }
 
  private:
+  // The request as it runs, for Abandon.
+  struct TRunning {
+    TMethodCall& call;
+    TRunning(TMethodCall& c, THostRequest& request) : call(c) {
+      std::lock_guard<std::mutex> hold(call.lock_);
+      call.request_ = &request;
+      if (call.abandoned_) request.Cancel().Cancel();
+    }
+    ~TRunning() {
+      std::lock_guard<std::mutex> hold(call.lock_);
+      call.request_ = nullptr;
+    }
+  };
+
   THostServer& server_;
   std::string method_;
   THostSessions::TCall session_;  // the session's call until the answer is given
   TCallEntry entry_;
   std::string context_text_;
-  std::unique_ptr<TkuvRecordset> params_;
+  TCallParameters params_;
   std::optional<TAnswerRows> rows_;
+  std::mutex lock_;  // request_, abandoned_
+  THostRequest* request_ = nullptr;
+  bool abandoned_ = false;
 };
 
 class THostServer::TCancelCall : public IkuvPackageCall {
@@ -333,10 +363,7 @@ class THostServer::TLoginCall : public TLoginWork {
         LogWrite(0, std::string("Login de \"") + LoggedName(name_) + "\": " + e.what(), kLoginLog);
         throw Exception(StoreFaultText(e.what()));
       }
-      server_.throttle_.Failed(name_, peer_);
-      LogWrite(0,
-               std::string("Login recusado: usuário \""_w) + LoggedName(name_) + std::string("\", endereço "_w) + peer_,
-               kLoginLog);
+      server_.GuessFailed("Login recusado", name_, peer_);
       throw Exception(std::string(kInvalidPasswordText));
     }
   }
@@ -350,8 +377,9 @@ class THostServer::TLoginCall : public TLoginWork {
 
 class THostServer::TChangePasswordCall : public TLoginWork {
  public:
-  TChangePasswordCall(THostServer& server, THostSessions::TCall session, const THostValues& values)
+  TChangePasswordCall(THostServer& server, std::string peer, THostSessions::TCall session, const THostValues& values)
       : server_(server),
+        peer_(std::move(peer)),
         session_(std::move(session)),
         old_(NamedText(values, "OLD")),
         new_(NamedText(values, "NEW")) {}
@@ -360,9 +388,21 @@ class THostServer::TChangePasswordCall : public TLoginWork {
     WipeSecret(new_);
   }
 
+  // A wrong old password is a guess like a failed login: counted for the
+  // user's name and the address, held back as logins are, and logged.
   void Execute() override {
-    RunAsHost(server_.host_, std::string(kChangePasswordMethod),
-              [&] { server_.login_.ChangePassword(server_.host_, session_.Caller().User, old_, new_); });
+    const std::string& user = session_.Caller().User;
+    HoldAnswer(server_.throttle_.Delay(user, peer_));
+    RunAsHost(server_.host_, std::string(kChangePasswordMethod), [&] {
+      try {
+        server_.login_.ChangePassword(server_.host_, user, old_, new_);
+      } catch (const std::exception& e) {
+        if (IsLoginVerdict(e.what()) && !RefusesOnlyTheNewPassword(e.what()))
+          server_.GuessFailed("Troca de senha recusada", user, peer_);
+        throw;
+      }
+    });
+    server_.throttle_.Succeeded(user);
     // A session opened with the old password ends; this one goes on.
     EndSessions(server_.host_, [&](const THostSessionInfo& s) {
       return AnsiSameText(s.Caller.User, session_.Caller().User) && s.Number != session_.Number();
@@ -372,14 +412,19 @@ class THostServer::TChangePasswordCall : public TLoginWork {
 
  private:
   THostServer& server_;
+  std::string peer_;
   THostSessions::TCall session_;
   std::string old_, new_;
 };
 
 class THostServer::TRefusedCall : public IkuvPackageCall {
  public:
-  void Execute() override { throw Exception(std::string(kInvalidSessionText)); }
+  explicit TRefusedCall(std::string_view text) : text_(text) {}
+  void Execute() override { throw Exception(text_); }
   void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
+
+ private:
+  std::string text_;
 };
 
 // --- server -----------------------------------------------------------------
@@ -389,7 +434,6 @@ THostServer::THostServer(THost& host, THostServerSettings settings, THostLogin l
       settings_(std::move(settings)),
       files_(settings_.FilesFolder.empty() ? ProgramFolder() + "files" : settings_.FilesFolder),
       login_(std::move(login)),
-      revocations_(ProgramFolder()),
       idle_trim_(std::chrono::seconds(settings_.IdleTrim)) {
   RaiseOpenFileLimit();
   host_.Sessions().SetIdleMinutes(settings_.SessionIdle);
@@ -470,19 +514,20 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const std::string& pee
                                                           std::string contextText, TStream* parameters) {
   std::string method = header.MethodName();
   if (AnsiSameText(method, kLoginMethod))
-    return std::make_unique<TLoginCall>(*this, peer, ValuesOfParams(*ReadCallParameters(method, parameters)));
+    return std::make_unique<TLoginCall>(*this, peer, ValuesOfParams(*ReadCallParameters(method, parameters).Records));
   revocations_.Apply(host_);
-  std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
+  const std::string key = TakeSessionKey(contextText);
+  std::optional<THostSessions::TCall> session = host_.Sessions().Enter(key);
   if (!session) {
     // Skipped unread: nothing a caller of no session sends is parsed.
     if (parameters) parameters->Seek(0, SeekOrigin::End);
-    return std::make_unique<TRefusedCall>();
+    return std::make_unique<TRefusedCall>(host_.Sessions().EndedByCap(key) ? kSessionCappedText : kInvalidSessionText);
   }
-  std::unique_ptr<TkuvRecordset> params = ReadCallParameters(method, parameters);
+  TCallParameters params = ReadCallParameters(method, parameters);
   if (AnsiSameText(method, kChangePasswordMethod))
-    return std::make_unique<TChangePasswordCall>(*this, std::move(*session), ValuesOfParams(*params));
+    return std::make_unique<TChangePasswordCall>(*this, peer, std::move(*session), ValuesOfParams(*params.Records));
   if (AnsiSameText(method, kCancelMethod))
-    return std::make_unique<TCancelCall>(*this, std::move(*session), std::move(params));
+    return std::make_unique<TCancelCall>(*this, std::move(*session), std::move(params.Records));
   if (AnsiSameText(method, kSendMailMethod)) return std::make_unique<TSendMailCall>(*this, std::move(*session));
   return std::make_unique<TMethodCall>(*this, header, std::move(*session), std::move(contextText), std::move(params));
 }
@@ -491,6 +536,12 @@ std::string THostServer::LocatorQuery(const std::string& query) { return respond
 
 std::unique_ptr<IkuvAnswerPieces> THostServer::FileTransfer(const std::string& requests) {
   return files_.Serve(requests);
+}
+
+void THostServer::GuessFailed(const char* what, const std::string& name, const std::string& peer) {
+  throttle_.Failed(name, peer);
+  LogWrite(0, std::string(what) + std::string(": usuário \""_w) + LoggedName(name) + std::string("\", endereço "_w) + peer,
+           kLoginLog);
 }
 
 void THostServer::ConnectionFailed(const std::string& peer, const std::string& message) {

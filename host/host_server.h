@@ -38,8 +38,10 @@
 //   SESSION_IDLE=30     minutes a session may stay idle before it ends
 //   MAX_SESSIONS_PER_USER=50  live sessions of one user (0: no cap); a
 //                       login beyond them ends the user's session idle the
-//                       longest, or is refused with "Não é possível abrir
-//                       outra sessão: ..." when all of them run a call
+//                       longest (whose calls are then refused with "sessão
+//                       encerrada: limite de sessões do usuário"), or is
+//                       refused with "Não é possível abrir outra sessão:
+//                       ..." when all of them run a call
 //   LIBRARIES=a;b       libraries answered for besides the interface library
 //                       files beside the program and "kuvsystem" (the
 //                       libraries of the loaded method libraries' names)
@@ -67,7 +69,9 @@
 // method sees the context text. A call of no live session is refused with
 // "Sessão inválida ou expirada" before any method runs. File requests and
 // locator queries need no session. "kuvsystem.session.changepassword" (OLD,
-// NEW) changes the session's user's own password. host_sessions.h tells
+// NEW) changes the session's user's own password: a wrong OLD counts as a
+// failed login of the user's name from the client's address (held back
+// alike, logged to "KUVHOST_LOGIN" as "Troca de senha recusada"). host_sessions.h tells
 // when sessions end; each session's calls are its own, listed and
 // cancelled by its number. The protocol is not encrypted: passwords and
 // session keys travel in the clear, hence HOST stays on loopback unless a
@@ -180,6 +184,9 @@ class THostServer : public IkuvPackageHandler {
   // The call of a request, its context taken over.
   std::unique_ptr<IkuvPackageCall> PrepareCall(const std::string& peer, const TkuvCallHeader& header,
                                                std::string contextText, TStream* parameters);
+  // A wrong password (what: the log's words for it) of name from peer:
+  // counted by the throttle and written to the login log.
+  void GuessFailed(const char* what, const std::string& name, const std::string& peer);
   // The list of running calls.
   void Enter(const TCallEntry& entry);
   void Leave(const TCallEntry& entry);
@@ -191,7 +198,7 @@ class THostServer : public IkuvPackageHandler {
   const THostServerSettings settings_;
   const THostFileServer files_;
   const THostLogin login_;
-  TSessionRevocations revocations_;  // by the user commands of other processes
+  TSessionRevocations revocations_;  // by the user commands and the other hosts of the installation
   TLoginThrottle throttle_;
   std::shared_ptr<TLocatorResponder> responder_;  // for locator servers' queries
   std::mutex lock_;

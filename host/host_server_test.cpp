@@ -24,6 +24,7 @@
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
+#include "host/session_revocations.h"
 #include "host/serve_process_for_tests.h"
 #include "host/long_transaction_for_tests.h"
 #include "host/test_logins_for_tests.h"
@@ -44,6 +45,9 @@
 #include "server/common/recordset/shared_file_name.h"
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/package_call.h"
+#include "server/common/remote/package_writer.h"
+#include "platform/os/threads.h"
+#include "server/common/remote/raw_client_for_tests.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/interfaces/interface.h"
@@ -196,7 +200,7 @@ class HostServer : public ::testing::Test {
     BuildLibrary(folder, "hostserve", std::string(test::kLongTransactionSource) + kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
-    for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})
+    for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql", "/kuvsys_sessoes_revogadas.sql"})
       WriteFileAtomic(folder + "/schema" + table, ReadFileBytes(std::string(SCHEMA_FOLDER) + table));
     host_.emplace(THostOptions{});
     host_->LoadLibrary(TESTLIB_PATH);
@@ -286,7 +290,7 @@ TEST_F(HostServer, ParametersReadAsOverTheInterfacesDefinitions) {
     TMemoryStream saved;
     c.Make()->SaveToStream(saved, c.Flags);
     saved.SetPosition(0);
-    std::unique_ptr<TkuvRecordset> read = ReadCallParameters(method, &saved);
+    std::unique_ptr<TkuvRecordset> read = ReadCallParameters(method, &saved).Records;
     EXPECT_EQ(saved.Position(), saved.GetSize());
     saved.SetPosition(0);
     std::unique_ptr<TkuvRecordset> expected = described();
@@ -298,7 +302,90 @@ TEST_F(HostServer, ParametersReadAsOverTheInterfacesDefinitions) {
   TMemoryStream saved;
   withField()->SaveToStream(saved, kCompact);
   saved.SetPosition(0);
-  EXPECT_EQ(ReadCallParameters(method, &saved)->FieldDef(0).GetCaption(), "Nome do cliente");
+  EXPECT_EQ(ReadCallParameters(method, &saved).Records->FieldDef(0).GetCaption(), "Nome do cliente");
+}
+
+// Parameters read into records kept from an earlier call with the same
+// definitions (read once) are what records read anew give, whatever the
+// calls before sent (texts without a size among them); records of other
+// definitions, of the interface's, with a blob or beyond their streams'
+// buffers are never read into.
+TEST_F(HostServer, ParametersReadIntoKeptRecordsAsIntoNewOnes) {
+  const std::string method = "hostserve.testes.Parametros";
+  auto values = [](std::vector<std::string> names, std::vector<Variant> values, uint8_t flags) {
+    TMemoryStream saved;
+    ValuesRecord(names, values)->SaveToStream(saved, flags);
+    return saved.ToString();
+  };
+  auto withBlob = [] {
+    auto defs = std::make_unique<TKUVSymbolDefs>();
+    defs->AddSymbol("ARQUIVO").SetDataType(kTypeBlob);
+    TkuvRecordset records;
+    records.SetFieldDefs(std::move(defs));
+    records.Append();
+    records.SetValue("ARQUIVO", Variant(std::string("\x01\x00\x02", 3)));
+    records.PostNew();
+    TMemoryStream saved;
+    records.SaveToStream(saved, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
+    return saved.ToString();
+  };
+  auto records = [&](int32_t count) {
+    auto records = ValuesRecord(std::vector<std::string>{"NOME", "EXTRA"}, std::vector<Variant>{Variant("a"), Variant(1)});
+    for (int32_t i = 1; i < count; ++i) {
+      records->Append();
+      records->SetValue("EXTRA", Variant(i));
+      records->PostNew();
+    }
+    TMemoryStream saved;
+    records->SaveToStream(saved, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
+    return saved.ToString();
+  };
+  auto interfaceSet = [&] {
+    TkuvRecordset records;
+    records.SetDefinitionName(method);
+    records.Append();
+    records.SetValue("NOME", Variant("bia"));
+    records.PostNew();
+    TMemoryStream saved;
+    records.SaveToStream(saved, TkuvRecordset::kFlagDefinitions);
+    return saved.ToString();
+  };
+  constexpr uint8_t kFull = TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions;
+  struct Case {
+    const char* Name;
+    std::string Saved;
+    bool Kept;  // read into the records of the case before
+  };
+  const Case cases[] = {
+      {"values", values({"NOME", "EXTRA"}, {Variant("bia"), Variant(7)}, kFull), false},
+      {"other values", values({"NOME", "EXTRA"}, {Variant("ana"), Variant(8)}, kFull), true},
+      {"a null", values({"NOME", "EXTRA"}, {Variant::Null(), Variant(9)}, kFull), true},
+      {"two records", records(2), true},
+      {"more records than the streams' buffers hold", records(2000), true},
+      {"values after them", values({"NOME", "EXTRA"}, {Variant("bia"), Variant(7)}, kFull), false},
+      {"other definitions", values({"NOME"}, {Variant("bia")}, kFull), false},
+      {"compact definitions of the interface's set", interfaceSet(), false},
+      {"them again", interfaceSet(), false},
+      {"a blob", withBlob(), false},
+      {"the blob again", withBlob(), false},
+  };
+  // Each case's records are marked (by a setting no read changes) to be known again.
+  int32_t mark = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string expected;
+    std::thread([&] {  // a thread that keeps no records
+      TMemoryStream saved(c.Saved);
+      expected = ReadCallParameters(method, &saved).Records->SaveToString();
+    }).join();
+    TMemoryStream saved(c.Saved);
+    TCallParameters read = ReadCallParameters(method, &saved);
+    EXPECT_EQ(saved.Position(), saved.GetSize());
+    EXPECT_EQ(mark > 0 && read.Records->PageSize() == mark, c.Kept);
+    EXPECT_EQ(read.Records->SaveToString(), expected);
+    read.Records->SetPageSize(++mark);
+    KeepCallParameters(std::move(read));
+  }
 }
 
 TEST_F(HostServer, TheCallerIsTheSessionsUserWhateverTheContextNames) {
@@ -474,6 +561,15 @@ TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction
     return CallRows("quillomar.users.ConsultaChecksum", {}, {Variant(name)}, Address());
   };
   EXPECT_EQ(checksum("GROUP=_x"), (TRows{{"CHECKSUM"}, {"-12"}}));
+
+  // A user's name in other case is another user's: refused.
+  for (const char* twin : {"USER=ANA;GROUP=root\\X", "User=Ana"})
+    EXPECT_EQ(MessageOf([&] { CallWithRecords(Address(), save, {{Variant(twin), Variant("t"), Variant(1), null, null, null}}); }),
+              std::string("Já existe um usuário deste nome com outras maiúsculas e minúsculas"_w))
+        << twin;
+  EXPECT_EQ(dataOf("User=Ana"), "<none>");
+  CallWithRecords(Address(), save, {{Variant("user=ana"), Variant("u2"), Variant(13), Variant("ana"), Variant("G1"), null}});
+  EXPECT_EQ(dataOf("user=ana"), "u2") << "the same name saves again";
 
   // A second save of a name updates its row; a failing record undoes the whole call.
   CallWithRecords(Address(), save, {{Variant("GROUP=a"), Variant("novo"), Variant(21), null, null, null}});
@@ -1009,6 +1105,37 @@ TEST_F(HostServer, ALoginTheStoreCannotAnswerSaysSoAndCountsNoFailure) {
   EXPECT_LT(MsSince(start), 2000) << "no back-off";
 }
 
+// A wrong old password of a password change is a guess like a failed
+// login: logged, and counted for the session's user and address, so that
+// the next login of that user waits as after failed logins.
+TEST_F(HostServer, WrongOldPasswordsOfAPasswordChangeCountAsFailedLogins) {
+  THostServer own(*host_, OwnServerSettings(2), test::TestLogins());
+  std::string error;
+  const std::string ana = Login(own.Address(), "ana", test::kAnaPassword, error);
+  ASSERT_EQ(error, "");
+  std::vector<std::string> failures(5);
+  std::vector<std::thread> guesses;
+  for (size_t i = 0; i < failures.size(); ++i)
+    guesses.emplace_back([&, i] {
+      failures[i] = RawCall(own.Address(), std::string(kChangePasswordMethod), WithSessionKey({}, ana), {"OLD", "NEW"},
+                            {Variant("palpite-" + std::to_string(i)), Variant("nova-senha-1")})
+                        .ErrorText;
+    });
+  for (std::thread& t : guesses) t.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, test::kFailedLoginText);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Login(own.Address(), "ana", test::kAnaPassword, error).size(), 32u) << error;
+  EXPECT_GE(MsSince(start), 2000) << "the guesses were not counted";
+  const std::string log = RefusedLoginLog();
+  size_t logged = 0;
+  for (size_t at = 0; (at = log.find(std::string("Troca de senha recusada: usuário \"ana\", endereço 127.0.0.1"_w), at)) !=
+                      std::string::npos;
+       ++at)
+    ++logged;
+  EXPECT_GE(logged, 5u) << log;
+  EXPECT_EQ(log.find("palpite-"), std::string::npos) << log;
+}
+
 // The oldest idle session of a user at the cap ends for the new login.
 TEST_F(HostServer, ALoginBeyondTheUsersSessionCapEndsItsSessionIdleTheLongest) {
   THostServerSettings settings = OwnServerSettings(2);
@@ -1019,8 +1146,187 @@ TEST_F(HostServer, ALoginBeyondTheUsersSessionCapEndsItsSessionIdleTheLongest) {
   for (int i = 0; i < 3; ++i) keys.push_back(Login(own.Address(), "admin", test::kAdminPassword, error));
   ASSERT_EQ(error, "");
   host_->Sessions().SetMaxPerUser(THostServerSettings{}.MaxSessionsPerUser);  // the suite's server's, again
-  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[0])).ErrorText, kInvalidSessionText);
+  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[0])).ErrorText, kSessionCappedText);
   for (int i : {1, 2}) EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[i])).ErrorText, "") << i;
+}
+
+// A client whose session the cap ended is told so and does not log in
+// again: that login would end another session of the user in turn.
+TEST_F(HostServer, TheClientWhoseSessionTheCapEndedDoesNotLogInAgain) {
+  THostServerSettings settings = OwnServerSettings(2);
+  settings.MaxSessionsPerUser = 1;
+  THostServer own(*host_, settings, test::TestLogins());
+  host_->Sessions().EndWhere([](const THostSessionInfo& s) { return s.Caller.User == "bia"; });
+  SetCaller("bia");
+  const TRows bia{{"USER", "GROUP"}, {"bia", "USUARIOS"}};
+  ASSERT_EQ(CallRows("test.echo", {}, {}, own.Address()), bia);  // the client's session
+  // The login ends the client's session once its call has left it (until
+  // then the login is refused, every session of the user running a call).
+  std::string error, key;
+  const uint64_t until = GetTickCount64() + 60000;
+  do key = Login(own.Address(), "bia", "bia-senha-1", error);
+  while (error == TooManySessionsText(1) && GetTickCount64() < until);
+  ASSERT_EQ(error, "");
+  const std::string refused = MessageOf([&] { CallRows("test.echo", {}, {}, own.Address()); });
+  host_->Sessions().SetMaxPerUser(THostServerSettings{}.MaxSessionsPerUser);  // the suite's server's, again
+  EXPECT_EQ(refused, kSessionCappedText);
+  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, key)).ErrorText, "");
+}
+
+// Wrong logins from this address hold every login's answer back longer than
+// the server waits for a new link's request, and longer than the client
+// waits for an answer: the client logs in before it opens the call's link,
+// which would otherwise be closed while it waits, and waits for the login's
+// answer longer than the server's longest hold.
+TEST_F(HostServer, TheClientGetsInThroughLoginsHeldBackLongerThanALinkWaitsForItsRequest) {
+  THostServerSettings settings = OwnServerSettings(2);
+  settings.Package.RequestTimeout = 1000;
+  THostServer own(*host_, settings, test::TestLogins());
+  std::vector<std::thread> wrong;
+  for (int i = 0; i < TLoginThrottle::kFreeFailures + 1; ++i)
+    wrong.emplace_back([&] {
+      std::string error;
+      Login(own.Address(), "ninguem", "errada", error);
+    });
+  for (std::thread& t : wrong) t.join();
+  ASSERT_GE(BackOffDelay(TLoginThrottle::kFreeFailures + 1), 4 * settings.Package.RequestTimeout);
+  SetCaller("bia");
+  // A client that waits less for its answers than the login is held still waits for the login's.
+  struct TAnswerTimeout {
+    const TkuvClientSettings saved = TkuvClientCfg::Settings();
+    TAnswerTimeout() {
+      TkuvClientSettings shorter = saved;
+      shorter.Timeout = 3000;
+      TkuvClientCfg::SetSettings(shorter);
+    }
+    ~TAnswerTimeout() { TkuvClientCfg::SetSettings(saved); }
+  } timeout;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CallRows("test.echo", {}, {}, own.Address()), (TRows{{"USER", "GROUP"}, {"bia", "USUARIOS"}}));
+  EXPECT_GE(MsSince(start), BackOffDelay(TLoginThrottle::kFreeFailures + 1)) << "the login was held back";
+}
+
+// A whole call as its client writes it, without the receipt of its answer.
+std::string CallBytes(const std::string& method, const std::string& context) {
+  TMemoryStream bytes;
+  TkuvPackage package(bytes);
+  TkuvPackageWriter writer(package);
+  TkuvCallHeader header;
+  header.SetMethodName(method);
+  writer.WriteCommand(header, context);
+  std::unique_ptr<TkuvRecordset> params = ValuesRecord({}, {});
+  writer.WriteRecordset([&params](TStream& stream) {
+    params->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(false, true, false)));
+  });
+  writer.EndCommand();
+  package.WriteMarker(pmEndRequest);
+  package.Flush();
+  return bytes.ToString();
+}
+
+// The running calls of the session opened from that workstation.
+size_t RunningCallsOf(THost& host, const std::string& workstation) {
+  size_t count = 0;
+  for (const THostSessionInfo& s : host.Sessions().List())
+    if (s.Workstation == workstation)
+      for (const THostTask& t : host.Tasks().List()) count += t.Session == s.Number ? 1 : 0;
+  return count;
+}
+
+// Clients that send a whole call and hang up: the calls running are
+// cancelled, those waiting for a worker never run, and none holds a place
+// in the address's count: the next call from that address is served.
+TEST_F(HostServer, CallsWhoseClientsHungUpAreCancelledAndHoldNoPlaceOfTheirAddress) {
+  THostServerSettings settings = OwnServerSettings(2);
+  settings.Package.MaxConnectionsPerAddress = 6;
+  THostServer own(*host_, settings, test::TestLogins());
+  std::string error;
+  const std::string key = Login(own.Address(), "ana", test::kAnaPassword, error, "PC-DESLIGA");
+  ASSERT_EQ(error, "");
+  const std::string call = CallBytes(kLongMethod, WithSessionKey({}, key));
+  auto sendCall = [&] {
+    TTcpLink link = raw_client::ConnectRaw(own.Port());
+    send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+    return link;
+  };
+  {
+    // Hung up while running, then while waiting for a worker.
+    std::vector<TTcpLink> running;
+    for (int i = 0; i < settings.Package.Workers; ++i) running.push_back(sendCall());
+    const uint64_t until = GetTickCount64() + 60000;
+    while (RunningCallsOf(*host_, "PC-DESLIGA") < running.size() && GetTickCount64() < until) Sleep(20);
+    ASSERT_EQ(RunningCallsOf(*host_, "PC-DESLIGA"), running.size());
+    for (int i = 0; i < 20; ++i) sendCall();
+  }
+  // Let in at once; answered once a worker is free.
+  std::string echoed;
+  std::thread echo([&] { echoed = RawCall(own.Address(), "test.echo", WithSessionKey({}, key)).ErrorText; });
+  const uint64_t until = GetTickCount64() + 60000;
+  while (RunningCallsOf(*host_, "PC-DESLIGA") > 0 && GetTickCount64() < until) Sleep(20);
+  EXPECT_EQ(RunningCallsOf(*host_, "PC-DESLIGA"), 0u) << "the calls of clients gone still run";
+  if (RunningCallsOf(*host_, "PC-DESLIGA") > 0) own.Stop();  // so that the echo ends
+  echo.join();
+  EXPECT_EQ(echoed, "");
+}
+
+// A user's record rewritten (her password or group) or removed through the
+// server ends her sessions at once; the administrator's own goes on.
+TEST_F(HostServer, AUserChangedOrRemovedThroughTheServerIsRefusedAtHerNextCall) {
+  const std::string record = "USER=bia;GROUP=root\\USUARIOS";
+  for (const char* method : {"quillomar.users.salvagrupo", "quillomar.users.excluirnome"}) {
+    std::string error;
+    const std::string bia = Login(Address(), "bia", "bia-senha-1", error);
+    const std::string admin = Login(Address(), "admin", test::kAdminPassword, error);
+    ASSERT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, bia)).ErrorText, "") << method;
+    ASSERT_EQ(RawCall(Address(), method, WithSessionKey({}, admin), {"NOME"}, {Variant(record)}).ErrorText, "")
+        << method;
+    EXPECT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, bia)).ErrorText, kInvalidSessionText) << method;
+    EXPECT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, admin)).ErrorText, "") << method;
+    // Noted for the other hosts of the installation.
+    IntfPtr<THostOutput> noted =
+        host_->CallScript({}, "select USUARIO from KUVSYS_SESSOES_REVOGADAS where USUARIO = 'BIA'");
+    EXPECT_EQ(RowsOf(RowsOfData(noted->ResultRows().get())->Recordset()), (TRows{{"USUARIO"}, {"BIA"}})) << method;
+  }
+}
+
+// A user's change noted by another process (the user commands, a host of the
+// installation in another program folder) ends her sessions here: those
+// opened before the change, of that user only, at the first look after it,
+// which comes with the first call once the interval since the last look has
+// passed.
+TEST_F(HostServer, SessionsRevokedInTheDatabaseEndAtTheNextLook) {
+  THostSessions& sessions = host_->Sessions();
+  uint64_t clock = 5000;
+  TSessionRevocations revocations([&clock] { return clock; });
+  const std::string before = sessions.Open({"rita", "USUARIOS"}, "PC");
+  const std::string other = sessions.Open({"rosa", "USUARIOS"}, "PC");
+  THostRequest call(*host_, "x", {}, "rita", "");
+  call.SetSession(sessions.Enter(before)->Number());
+  const int32_t task = host_->Tasks().Start(call);
+  revocations.Apply(*host_);  // rita's change not noted yet
+  EXPECT_TRUE(sessions.Enter(before));
+  // Sessions keep their start to the millisecond: the change comes later, and a login later again.
+  const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  later();
+  RevokeUserSessions(*host_, "RITA");
+  later();
+  const std::string after = sessions.Open({"rita", "USUARIOS"}, "PC");
+  clock += kRevocationLookInterval - 1;
+  revocations.Apply(*host_);
+  EXPECT_TRUE(sessions.Enter(before)) << "looked at again within the interval";
+  clock += 1;
+  revocations.Apply(*host_);
+  EXPECT_FALSE(sessions.Enter(before));
+  EXPECT_TRUE(call.Cancel().Cancelled()) << "the ended session's running call is cancelled";
+  EXPECT_TRUE(sessions.Enter(other));
+  EXPECT_TRUE(sessions.Enter(after)) << "a login after the change stays";
+  later();
+  RevokeUserSessions(*host_, "rosa");
+  clock += kRevocationLookInterval;
+  revocations.Apply(*host_);
+  EXPECT_FALSE(sessions.Enter(other));
+  EXPECT_TRUE(sessions.Enter(after));
+  host_->Tasks().Finish(task, 0, "");
 }
 
 TEST_F(HostServer, ALoginAnswersTheUserAndGroupAndItsSessionIsListed) {

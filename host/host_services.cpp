@@ -7,12 +7,11 @@
 #include "host/script/script_rows.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/security/admin_group.h"
 #include "platform/values/date_time.h"
 
 namespace kuv {
 namespace {
-
-bool IsAdministrator(const std::string& group) { return AnsiSameText(group, kAdministratorGroup); }
 
 // Starts a row with the task's fields; the caller posts it.
 void AppendTask(TkuvRecordsetData& rows, const THostTask& t) {
@@ -95,12 +94,12 @@ IntfPtr<IkuvData> THostServices::TaskList() {
 }
 
 bool THostServices::Sees(const std::string& owner) const {
-  return IsOwnerOrAdministrator(owner, user_, IsAdministrator(group_));
+  return IsOwnerOrAdministrator(owner, user_, IsAdminGroup(group_));
 }
 
 void THostServices::SetStepText(const std::string& text) { host_.Tasks().SetStep(task_, text); }
 
-void THostServices::CancelTask(int32_t requestId) { host_.Tasks().Cancel(requestId, user_, IsAdministrator(group_)); }
+void THostServices::CancelTask(int32_t requestId) { host_.Tasks().Cancel(requestId, user_, IsAdminGroup(group_)); }
 
 IntfPtr<IkuvData> THostServices::SessionList() {
   TScriptRows rows = NewScriptRows({{"SESSIONKEY", kuvftString, 20},
@@ -143,19 +142,19 @@ void THostServices::CancelSession(const std::string& sessionKey) {
   bool parsed = error == std::errc() && end == sessionKey.data() + sessionKey.size();
   if (auto session = parsed ? host_.Sessions().Find(number) : std::nullopt) {
     // The rule first: a refused caller ends nothing.
-    CheckMayCancel(session->Caller.User, user_, IsAdministrator(group_));
+    CheckMayCancel(session->Caller.User, user_, IsAdminGroup(group_));
     host_.Sessions().End(number);
     host_.Tasks().CancelSession(number, user_, true);
     return;
   }
   for (const auto& t : host_.Tasks().List())
-    if (parsed && t.Session == number) return host_.Tasks().CancelSession(t.Session, user_, IsAdministrator(group_));
+    if (parsed && t.Session == number) return host_.Tasks().CancelSession(t.Session, user_, IsAdminGroup(group_));
   throw Exception(std::string("Sessão "_w) + sessionKey + std::string(" não encontrada"_w));
 }
 
 IntfPtr<IkuvData> THostServices::TransLogQuery(const std::string& user, const std::string& transaction, double start,
                                                double end, const std::string& filter) {
-  TScriptRows rows = JournalRows(host_, user_, IsAdministrator(group_), [&](const THostTask& t) {
+  TScriptRows rows = JournalRows(host_, user_, IsAdminGroup(group_), [&](const THostTask& t) {
     return (user.empty() || AnsiSameText(t.User, user)) && (transaction.empty() || AnsiSameText(t.Method, transaction)) &&
            (start == 0 || t.Started >= start) && (end == 0 || t.Started <= end);
   });
@@ -164,7 +163,7 @@ IntfPtr<IkuvData> THostServices::TransLogQuery(const std::string& user, const st
 }
 
 IntfPtr<IkuvData> THostServices::TransLogBlame(const std::string& object, const std::string& key) {
-  TScriptRows rows = JournalRows(host_, user_, IsAdministrator(group_), [&](const THostTask& t) {
+  TScriptRows rows = JournalRows(host_, user_, IsAdminGroup(group_), [&](const THostTask& t) {
     return AnsiSameText(ObjectOf(t.Method), object) && HasParamText(t.Params, key);
   });
   return IntfPtr<IkuvData>(rows.get());

@@ -104,7 +104,12 @@ void THostSessions::MakeRoomFor(const std::string& user, int64_t now) {
   const int32_t limit = max_per_user_;
   if (limit <= 0) return;
   int32_t live = 0;
-  std::vector<std::pair<int64_t, std::shared_ptr<TSession>>> idle;  // by the end of their last call
+  struct TIdle {
+    int64_t LastMs;  // the end of its last call
+    TKey Key;
+    std::shared_ptr<TSession> Session;
+  };
+  std::vector<TIdle> idle;
   for (TShard& shard : shards_) {
     std::shared_lock hold(shard.Lock);
     for (const auto& [key, session] : shard.Sessions) {
@@ -112,19 +117,39 @@ void THostSessions::MakeRoomFor(const std::string& user, int64_t now) {
       std::lock_guard holdSession(session->Lock);
       if (Expired(*session, now)) continue;
       ++live;
-      if (session->Running == 0) idle.emplace_back(session->LastMs, session);
+      if (session->Running == 0) idle.push_back({session->LastMs, key, session});
     }
   }
   // More than one when the cap was lowered meanwhile.
   const size_t ending = live < limit ? 0 : static_cast<size_t>(live - limit + 1);
   if (ending == 0) return;
   if (idle.size() < ending) throw Exception(TooManySessionsText(limit));
-  std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(idle.begin(), idle.end(), [](const TIdle& a, const TIdle& b) { return a.LastMs < b.LastMs; });
   for (size_t i = 0; i < ending; ++i) {
-    std::lock_guard hold(idle[i].second->Lock);
-    // A call that came meanwhile keeps it: the cap is passed for a moment rather than a running call ended.
-    if (idle[i].second->Running == 0) idle[i].second->Ended = true;
+    {
+      std::lock_guard hold(idle[i].Session->Lock);
+      // A call that came meanwhile keeps it: the cap is passed for a moment rather than a running call ended.
+      if (idle[i].Session->Running != 0) continue;
+      idle[i].Session->Ended = true;
+    }
+    NoteCapped(idle[i].Key);
   }
+}
+
+void THostSessions::NoteCapped(const TKey& key) {
+  std::lock_guard hold(capped_lock_);
+  if (!capped_.insert(key).second) return;
+  capped_order_.push_back(key);
+  if (capped_order_.size() <= kMostCappedKept) return;
+  capped_.erase(capped_order_.front());
+  capped_order_.pop_front();
+}
+
+bool THostSessions::EndedByCap(const std::string& key) {
+  TKey k;
+  if (!ParseKey(key, k)) return false;
+  std::lock_guard hold(capped_lock_);
+  return capped_.contains(k);
 }
 
 std::string THostSessions::Open(const THostCaller& caller, const std::string& workstation) {

@@ -9,7 +9,9 @@
 //
 // One user holds at most a set number of live sessions: a login beyond them
 // ends the user's session idle the longest, or, when every one of them is
-// running a call, is refused.
+// running a call, is refused. The keys of the sessions the cap ended are
+// kept (the latest kMostCappedKept), so that their clients learn why
+// rather than log in again and end another session in turn.
 //
 // The table is split in shards by the key's low bits, each with a lock of
 // its own that a call's check only shares, so that checks on many threads
@@ -23,7 +25,9 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kuv {
@@ -61,6 +65,8 @@ class THostSessions {
   // A call of the session with that key, alive until the TCall goes; empty
   // for a key of no live session (malformed, unknown, ended or idle too long).
   std::optional<TCall> Enter(const std::string& key);
+  // Whether the session with that key was ended by the user's session cap.
+  bool EndedByCap(const std::string& key);
   // Ends the session with that number; false when none is live.
   bool End(int32_t number);
   // Ends the live sessions that ends picks; answers their numbers.
@@ -81,6 +87,7 @@ class THostSessions {
     std::unordered_map<TKey, std::shared_ptr<TSession>, TKeyHash> Sessions;
   };
   static constexpr size_t kShards = 64;
+  static constexpr size_t kMostCappedKept = 65536;
 
   // Under the session's lock.
   bool Expired(const TSession& session, int64_t now) const;
@@ -94,6 +101,8 @@ class THostSessions {
   // Ends the user's sessions idle the longest, so that one more fits under
   // the cap; raises when too few are idle. With open_lock_.
   void MakeRoomFor(const std::string& user, int64_t now);
+  // Notes the key of a session the cap ended.
+  void NoteCapped(const TKey& key);
 
   TClock clock_;
   int64_t started_ms_ = 0;
@@ -104,6 +113,9 @@ class THostSessions {
   std::mutex open_lock_;  // two logins of one user do not both take its last place
   std::atomic<int32_t> next_number_{2};  // 1 is the command line's
   std::array<TShard, kShards> shards_;
+  std::mutex capped_lock_;
+  std::deque<TKey> capped_order_;  // oldest first
+  std::unordered_set<TKey, TKeyHash> capped_;
 };
 
 // "Não é possível abrir outra sessão: o usuário já tem N sessões em uso ([SERVER] MAX_SESSIONS_PER_USER)".

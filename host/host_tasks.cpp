@@ -21,6 +21,9 @@ constexpr std::array kSecretWords = {"SENHA", "PASSWORD", "PASSWD", "PWD", "SECR
 // The key pair that the root's access list is built with.
 constexpr const char* kKeyPairMethod = "users.BuildRootAccessList";
 constexpr std::array kKeyPairNames = {"puk", "prk"};
+// The screen customisations' "key" is the path of a setting, not a secret.
+constexpr std::array kSettingPathMethods = {"INTFCUST.ReadKey", "INTFCUST.WriteKey"};
+constexpr const char* kSettingPathName = "key";
 
 bool IsNamedIn(const std::string& name, const auto& names) {
   return std::any_of(names.begin(), names.end(), [&](const char* n) { return AnsiSameText(name, n); });
@@ -51,7 +54,10 @@ bool IsSecretParameter(const std::string& method, const std::string& name) {
   if (std::any_of(kSecretWords.begin(), kSecretWords.end(),
                   [&](const char* word) { return upper.find(word) != std::string::npos; }))
     return true;
-  if (upper.ends_with("KEY")) return true;
+  if (upper.ends_with("KEY"))
+    return !(AnsiSameText(name, kSettingPathName) &&
+             std::any_of(kSettingPathMethods.begin(), kSettingPathMethods.end(),
+                         [&](const char* m) { return IsMethodNamed(method, m); }));
   return IsMethodNamed(method, kKeyPairMethod) && IsNamedIn(name, kKeyPairNames);
 }
 
@@ -77,7 +83,14 @@ void THostTasks::Finish(int32_t number, int64_t milliseconds, const std::string&
   std::lock_guard g(lock_);
   auto it = RunningEntry(number);
   if (it == running_.end()) return;
-  if (journal_.size() == kJournalSize) journal_.pop_front();
+  // Each user's window is its own: one user's calls never push out another's.
+  size_t& kept = journal_counts_[AnsiUpperCase(it->Task.User)];
+  if (kept == kJournalSize) {
+    journal_.erase(std::find_if(journal_.begin(), journal_.end(),
+                                [&](const THostJournalEntry& e) { return AnsiSameText(e.Task.User, it->Task.User); }));
+  } else {
+    ++kept;
+  }
   journal_.push_back({std::move(it->Task), milliseconds, result});  // its entry goes next: nothing is copied
   running_.erase(it);
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace kuv {
@@ -98,7 +99,8 @@ class THostTasks {
   void CancelSession(int32_t session, const std::string& user, bool administrator);
   // Cancels every task of a session except one (the caller's own request).
   void CancelSessionExcept(int32_t session, int32_t except);
-  // The finished requests whose method contains the filter (ignoring case), oldest first.
+  // The finished requests whose method contains the filter (ignoring case),
+  // oldest first: the last kJournalSize of each user (names ignore case).
   std::vector<THostJournalEntry> Journal(const std::string& filter);
 
   static constexpr size_t kJournalSize = 1000;
@@ -114,7 +116,8 @@ class THostTasks {
   std::vector<TEntry>::iterator RunningEntry(int32_t number);  // under lock_; end() when none
 
   std::vector<TEntry> running_;
-  std::deque<THostJournalEntry> journal_;  // the oldest leaves the front at every call once full
+  std::deque<THostJournalEntry> journal_;                   // oldest first
+  std::unordered_map<std::string, size_t> journal_counts_;  // rows kept per upper-cased user
   int32_t next_ = 1;
 };
 

@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "host/host.h"
 #include "host/host_services.h"
-#include "host/session_revocations.h"
-#include "platform/os/program_path.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 
@@ -130,6 +126,27 @@ TEST(HostTasks, TheJournalKeepsSecretsHiddenAndOtherUsersRowsForAdministrators) 
   }
 }
 
+// One user's flood of calls leaves the other users' rows in the journal:
+// each keeps its own last kJournalSize (names ignoring case).
+TEST(HostTasks, TheJournalKeepsTheLastRowsOfEachUserApart) {
+  THost host({});
+  THostTasks& tasks = host.Tasks();
+  auto finished = [&](const std::string& user, int n) {
+    THostRequest request(host, "kuvsystem.system.now", {{"N", Variant(n)}}, user, "");
+    tasks.Finish(tasks.Start(request), 1, "OK");
+  };
+  finished("admin", -1);
+  finished("bob", -2);
+  for (int n = 0; n < static_cast<int>(THostTasks::kJournalSize) + 5; ++n) finished(n % 2 ? "ana" : "ANA", n);
+  finished("admin", -3);
+  const std::vector<THostJournalEntry> journal = tasks.Journal("");
+  ASSERT_EQ(journal.size(), THostTasks::kJournalSize + 3);
+  EXPECT_EQ(journal.front().Task.Params, "N=-1\r\n");
+  EXPECT_EQ(journal[1].Task.Params, "N=-2\r\n");
+  EXPECT_EQ(journal[2].Task.Params, "N=5\r\n") << "ana's oldest five left";
+  EXPECT_EQ(journal.back().Task.Params, "N=-3\r\n");
+}
+
 // A name is secret by the words it holds, wherever they stand and in any
 // case, or by its KEY ending; the key pair only for the root's access list.
 TEST(HostTasks, SecretParametersAreKnownByTheWordsTheirNamesHold) {
@@ -149,6 +166,9 @@ TEST(HostTasks, SecretParametersAreKnownByTheWordsTheirNamesHold) {
       {"quillomar.contas.Grava", "TOKENS_USADOS", true},
       {"quillomar.contas.Grava", "ApiKey", true},
       {"quillomar.contas.Grava", "key", true},
+      {"kuvsystem.INTFCUST.ReadKey", "key", false},  // a setting's path
+      {"intfcust.writekey", "KEY", false},
+      {"kuvsystem.INTFCUST.WriteKey", "APIKEY", true},
       {"quillomar.contas.Grava", "KEYWORD", false},
       {"quillomar.contas.Grava", "CHAVE", false},
       {"quillomar.contas.Grava", "SENH", false},
@@ -190,46 +210,6 @@ TEST(HostTasks, TheListsShowAUserItsOwnTasksAndSessionsAndAnAdministratorAll) {
     EXPECT_EQ(users("chefe", "ADMINS", sessions), "");
     EXPECT_EQ(users("chefe", "admin", sessions), sessions ? "ana;ADMIN;bia;ana;ADMIN;bia;" : "ana;ADMIN;bia;");
   }
-}
-
-// The user commands of another process end a user's sessions in the
-// serving one: those opened before the change, of that user only, at the
-// first look after the file changed, which comes with the first call once
-// the interval since the last look has passed.
-TEST(HostTasks, SessionsRevokedByAnotherProcessEndAtTheNextLook) {
-  THost host({});
-  THostSessions& sessions = host.Sessions();
-  uint64_t clock = 5000;
-  TSessionRevocations revocations(ProgramFolder(), [&clock] { return clock; });
-  const std::string before = sessions.Open({"ana", "USUARIOS"}, "PC");
-  const std::string other = sessions.Open({"bia", "USUARIOS"}, "PC");
-  THostRequest call(host, "x", {}, "ana", "");
-  call.SetSession(sessions.Enter(before)->Number());
-  host.Tasks().Start(call);
-  revocations.Apply(host);  // no file yet
-  EXPECT_TRUE(sessions.Enter(before));
-  // Sessions keep their start to the millisecond: the change comes later, and a login later again.
-  const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
-  later();
-  RevokeUserSessions(ProgramFolder(), "ANA");
-  later();
-  const std::string after = sessions.Open({"ana", "USUARIOS"}, "PC");
-  revocations.Apply(host);
-  clock += kRevocationLookInterval - 1;
-  revocations.Apply(host);
-  EXPECT_TRUE(sessions.Enter(before)) << "looked at again within the interval";
-  clock += 1;
-  revocations.Apply(host);
-  EXPECT_FALSE(sessions.Enter(before));
-  EXPECT_TRUE(call.Cancel().Cancelled()) << "the ended session's running call is cancelled";
-  EXPECT_TRUE(sessions.Enter(other));
-  EXPECT_TRUE(sessions.Enter(after)) << "a login after the change stays";
-  later();
-  RevokeUserSessions(ProgramFolder(), "bia");
-  clock += kRevocationLookInterval;
-  revocations.Apply(host);
-  EXPECT_FALSE(sessions.Enter(other));
-  EXPECT_TRUE(sessions.Enter(after));
 }
 
 // What a task did stays with its journal entry and shows where the journal

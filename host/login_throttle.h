@@ -17,6 +17,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/common/remote/session_context.h"
+
 namespace kuv {
 
 class TLoginThrottle {
@@ -24,7 +26,7 @@ class TLoginThrottle {
   // Milliseconds of a monotonic clock.
   using TClock = std::function<int64_t()>;
   static constexpr int32_t kFailedDelay = 1000;
-  static constexpr int32_t kMaxDelay = 60000;
+  static constexpr int32_t kMaxDelay = kLongestLoginHold;
   static constexpr int32_t kFreeFailures = 5;
   static constexpr int64_t kAddressMemory = 15 * 60000;
   static constexpr int64_t kNameMemory = 24 * 3600000;

@@ -7,6 +7,7 @@
 #include "server/common/recordset/recordset.h"
 #include "server/common/remote/client_session.h"
 #include "server/common/remote/client_settings.h"
+#include "server/common/remote/network_call.h"
 
 namespace kuv {
 namespace {
@@ -39,6 +40,11 @@ TScriptRows CallServedHost(const TRemoteLogin& login, const std::string& method,
     values.push_back(value);
   }
   UseLogin(login);
+  // The person waiting learns that the server does not answer yet (it is
+  // tried for 15 s before the call fails).
+  SetConnectWaitNotice([](const std::string& address) {
+    std::cerr << Cp1252ToUtf8("kuvhost: tentando " + address + "\x85") << std::endl;
+  });
   std::unique_ptr<TkuvRecordset> answer = CallServerAt(login.Address, {}, method, names, values);
   return RowsFromSavedText(answer->SaveToString());
 }

@@ -83,8 +83,7 @@ void ConformTransactionOutput(const THostRequest& request, THostOutput& output) 
   if (!rows) return;
   TkuvRecordset& recordset = RowsOfData(rows.get())->Recordset();
   if (InResultDefinitions(recordset, request.Method())) return;
-  if (std::unique_ptr<TkuvRecordset> conformed = ConformToResultDefinitions(recordset, request.Method()))
-    output.SetResult(IntfPtr<IkuvData>(new TkuvRecordsetData(std::move(conformed))).get());
+  if (TScriptRows conformed = ConformToResultDefinitions(recordset, request.Method())) output.SetResult(conformed.get());
 }
 
 void ConformRequestedOutput(const THostRequest& request, THostOutput& output) {

@@ -1,6 +1,7 @@
 #include "host/security_storage_access.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "host/host.h"
@@ -8,6 +9,7 @@
 #include "host/script/script_rows.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/security/admin_group.h"
 
 namespace kuv {
 namespace {
@@ -22,6 +24,7 @@ constexpr std::array kReads = {"users.carregagrupo", "users.ConsultaChecksum"};
 constexpr const char* kListing = "users.listagrupos";
 constexpr std::array kAdministrators = {"users.salvagrupo", "users.excluirnome", "users.carregaconf",
                                         "users.salvaconf", "users.excluirconf"};
+constexpr std::array kRecordWrites = {"users.salvagrupo", "users.excluirnome"};
 
 template <class Names>
 bool IsOneOf(const std::string& method, const Names& names) {
@@ -31,7 +34,17 @@ bool IsOneOf(const std::string& method, const Names& names) {
 }
 
 [[noreturn]] void RefuseCall(const std::string& method) {
-  throw Exception("Acesso negado: " + method + " exige o grupo " + kAdministratorGroup);
+  throw Exception("Acesso negado: " + method + " exige o grupo " + kAdminGroup);
+}
+
+
+// The user a record of that name belongs to ("USER=" in any case, as a
+// storage that ignored case would match it); empty for any other record.
+std::optional<std::string> OwnerOfRecord(const std::string& name) {
+  const std::string_view prefix(kUserPrefix);
+  if (name.size() < prefix.size() || !AnsiSameText(std::string_view(name).substr(0, prefix.size()), prefix))
+    return std::nullopt;
+  return name.substr(prefix.size(), name.find(';') - prefix.size());
 }
 
 }  // namespace
@@ -40,11 +53,19 @@ bool MayReadSecurityRecord(const std::string& name, const std::string& user) {
   for (const char* prefix : kPublicPrefixes)
     if (name.starts_with(prefix)) return true;
   if (name == kRootRecord) return true;
-  // "USER=" in any case, as a storage that ignored case would match it.
-  const std::string_view prefix(kUserPrefix);
-  if (name.size() < prefix.size() || !AnsiSameText(std::string_view(name).substr(0, prefix.size()), prefix)) return false;
-  const std::string owner = name.substr(prefix.size(), name.find(';') - prefix.size());
-  return owner.find('%') == std::string::npos && !user.empty() && AnsiSameText(owner, user);
+  const std::optional<std::string> owner = OwnerOfRecord(name);
+  return owner && owner->find('%') == std::string::npos && !user.empty() && AnsiSameText(*owner, user);
+}
+
+std::vector<std::string> UsersChangedBy(const std::string& method, const std::vector<THostValues>& records) {
+  std::vector<std::string> users;
+  if (!IsOneOf(method, kRecordWrites)) return users;
+  for (const THostValues& record : records)
+    for (const auto& [name, value] : record)
+      if (AnsiSameText(name, "NOME"))
+        if (std::optional<std::string> owner = OwnerOfRecord(value.ToString()); owner && !owner->empty())
+          users.push_back(*owner);
+  return users;
 }
 
 void CheckSecurityStorageCall(const std::string& method, const std::vector<THostValues>& records,

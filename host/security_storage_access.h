@@ -21,6 +21,9 @@ bool MayReadSecurityRecord(const std::string& name, const std::string& user);
 // make this call with any of these parameter records.
 void CheckSecurityStorageCall(const std::string& method, const std::vector<THostValues>& records,
                               const std::string& user, bool administrator);
+// The users whose record the call writes or deletes ("USER=name;..."): a
+// user removed, or whose password or group changed.
+std::vector<std::string> UsersChangedBy(const std::string& method, const std::vector<THostValues>& records);
 // Leaves out of the names a listing answers those the caller may not read.
 void HideSecurityRecords(const std::string& method, const std::string& user, bool administrator, THostOutput& output);
 

@@ -127,7 +127,9 @@ class TServeProcess {
       test::LogClientInAs(test::kTestUsers[0]);
     }
     const std::string out = folder + "/" + name;
-    return "env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " serve >" + out + ".out 2>" + out + ".err";
+    // Served as an operator serves it: without the font rules a test that
+    // draws pictures pins for itself.
+    return "env -u FONTCONFIG_FILE KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " serve >" + out + ".out 2>" + out + ".err";
   }
 
   std::string out_;

@@ -1,24 +1,29 @@
 #include "host/session_revocations.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "host/host.h"
-#include "platform/config/ini_file.h"
+#include "host/host_request.h"
 #include "platform/os/threads.h"
+#include "platform/text/cp1252.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
+#include "server/common/log/log_files.h"
 
 namespace kuv {
 namespace {
 
-constexpr const char* kRevocationsFile = "revoked_sessions.inf";
-constexpr const char* kRevokedSection = "REVOKED";
+constexpr const char* kRevokeScript =
+    "update or insert into KUVSYS_SESSOES_REVOGADAS (USUARIO, ATE) values (:USUARIO, :ATE) matching (USUARIO)";
+// Rows of hosts whose clocks run somewhat behind are read too: a revocation
+// is applied once per time noted.
+constexpr const char* kLookScript = "select USUARIO, ATE from KUVSYS_SESSOES_REVOGADAS where ATE > :DESDE";
+constexpr double kClockSkewDays = 60.0 / 86400;
 
-// What tells a rewritten file from the one last read.
-bool SameFileState(const struct stat& a, const struct stat& b) {
-  return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+// Runs the script as a request of the host's own, outside any other's transaction.
+TScriptRows RunOwnScript(THost& host, const char* script, const TScriptParams& params) {
+  THostRequest request(host, "kuvhost.sessoes_revogadas", {}, {}, {});
+  TScriptRows rows;
+  host.RunUntracked(request, [&] { rows = host.RunScript(request, {}, script, params); });
+  return rows;
 }
 
 }  // namespace
@@ -27,32 +32,43 @@ void EndSessions(THost& host, const std::function<bool(const THostSessionInfo&)>
   for (int32_t number : host.Sessions().EndWhere(ends)) host.Tasks().CancelSession(number, {}, true);
 }
 
-void RevokeUserSessions(const std::string& programFolder, const std::string& user) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%.17g", Now());
-  TIniFile(programFolder + kRevocationsFile).WriteString(kRevokedSection, user, stamp);
+void RevokeUserSessions(THost& host, const std::string& user) {
+  TScriptParams params;
+  params.Set("USUARIO", Variant(AnsiUpperCase(user)));
+  params.Set("ATE", Variant(Now()));
+  RunOwnScript(host, kRevokeScript, params);
 }
 
-TSessionRevocations::TSessionRevocations(const std::string& programFolder, TClock clock)
-    : path_(programFolder + kRevocationsFile), clock_(clock ? std::move(clock) : TClock(GetTickCount64)) {}
+TSessionRevocations::TSessionRevocations(TClock clock) : clock_(clock ? std::move(clock) : TClock(GetTickCount64)) {}
 
 void TSessionRevocations::Apply(THost& host) {
   if (clock_() < next_look_.load(std::memory_order_acquire)) return;
   std::lock_guard hold(lock_);
   const uint64_t start = clock_();
   if (start < next_look_.load(std::memory_order_relaxed)) return;  // looked at while this call waited
-  Look(host);
+  try {
+    Look(host);
+    failing_ = false;
+  } catch (const std::exception& e) {
+    if (!failing_) LogWrite(0, std::string("Revogações de sessões não lidas: "_w) + e.what(), "KUVHOST_SERVER");
+    failing_ = true;
+  }
   next_look_.store(start + kRevocationLookInterval, std::memory_order_release);
 }
 
 void TSessionRevocations::Look(THost& host) {
-  struct stat now {};
-  if (stat(path_.c_str(), &now) != 0) return;  // none revoked
-  if (SameFileState(now, seen_)) return;
-  seen_ = now;
-  TIniFile ini(path_);
-  for (const std::string& user : ini.ReadSection(kRevokedSection)) {
-    const double until = std::strtod(ini.ReadString(kRevokedSection, user, "0").c_str(), nullptr);
+  TScriptParams params;
+  params.Set("DESDE", Variant(latest_ - kClockSkewDays));
+  TScriptRows rows = RunOwnScript(host, kLookScript, params);
+  if (!rows) return;
+  TkuvRecordset& revoked = rows->Recordset();
+  for (revoked.First(); !revoked.Eof(); revoked.Next()) {
+    const std::string user = revoked.GetValue("USUARIO").ToString();
+    const double until = revoked.GetValue("ATE").ToDouble();
+    latest_ = std::max(latest_, until);
+    double& applied = applied_[user];
+    if (until <= applied) continue;
+    applied = until;
     EndSessions(host, [&](const THostSessionInfo& s) { return AnsiSameText(s.Caller.User, user) && s.Started <= until; });
   }
 }

@@ -9,7 +9,6 @@
 
 #include "host/session_revocations.h"
 #include "host/user_store.h"
-#include "platform/os/program_path.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 
@@ -127,11 +126,11 @@ void RunUserCommand(THost& host, const std::vector<std::string>& args, std::istr
   } else if (verb == "passwd" && args.size() == 2) {
     const std::string name = Utf8ToCp1252(args[1]);
     WithNewPassword(in, [&](const std::string& password) { SetUserPassword(host, name, password); });
-    RevokeUserSessions(ProgramFolder(), name);
+    RevokeUserSessions(host, name);
   } else if (verb == "del" && args.size() == 2) {
     const std::string name = Utf8ToCp1252(args[1]);
     DeleteUser(host, name);
-    RevokeUserSessions(ProgramFolder(), name);
+    RevokeUserSessions(host, name);
   } else {
     UserUsage();
   }

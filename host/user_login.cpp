@@ -47,6 +47,8 @@ std::optional<THostIdentity> StoredUserIdentity(THost& host, const std::string& 
 
 void ChangeUserPassword(THost& host, const std::string& name, const std::string& oldPassword,
                         const std::string& newPassword) {
+  // Told whatever the old password, so that the rule's refusal tells nothing of it.
+  CheckNewPassword(name, newPassword);
   WithSecurityStore(host, [&](TkuvStorage& storage, TUserList& list) {
     const std::vector<std::string> keys = UserRecordKeys(storage, name);
     if (keys.empty()) throw Exception(UserNotFoundText(name));

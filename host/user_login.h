@@ -22,8 +22,9 @@ THostIdentity LoginUser(THost& host, const std::string& name, const std::string&
 // The identity of a stored user, its record checked as a login checks it
 // (no password asked); none when the store holds no user of that name.
 std::optional<THostIdentity> StoredUserIdentity(THost& host, const std::string& name);
-// The user's own change: the old password must log in (an expired one
-// does); the new one may not be empty.
+// The user's own change: the new password must pass CheckNewPassword
+// (user_store.h), checked first, and the old one must log in (an expired
+// one does).
 void ChangeUserPassword(THost& host, const std::string& name, const std::string& oldPassword,
                         const std::string& newPassword);
 // Whether the store holds any user record.

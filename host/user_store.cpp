@@ -6,6 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/security/admin_group.h"
 #include "server/common/security/users/root_key.h"
 #include "server/common/security/users/user_messages.h"
 #include "server/common/security/key_file.h"
@@ -31,12 +32,10 @@ std::string ChangeDateText(const std::string& number) {
   return ParseStoredNumber(number, value) ? FormatDateTime("yyyy-mm-dd hh:nn", value) : number;
 }
 
-bool IsAdministratorPath(const std::string& path) { return SameTextAscii(GroupOfPath(path), kAdministratorGroup); }
-
 // The root's public key in the credential block; x only for administrators.
 TUserCredentials CredentialsOf(const std::string& name, const std::string& path, const TPublicKey& root) {
   TUserCredentials credentials{name, root, {}, {}};
-  if (!IsAdministratorPath(path)) credentials.PublicKey.X.reset();
+  if (!IsAdminGroup(GroupOfPath(path))) credentials.PublicKey.X.reset();
   return credentials;
 }
 
@@ -73,11 +72,13 @@ TUser& LoadUserNamed(TkuvStorage& storage, TUserList& list, const std::string& n
   return list.Items(0);
 }
 
-void CheckNewPassword(const std::string& password) {
-  if (password.empty()) throw Exception(std::string(kBlankLoginText));
-}
-
 }  // namespace
+
+void CheckNewPassword(const std::string& name, const std::string& password) {
+  if (password.empty()) throw Exception(std::string(kBlankLoginText));
+  if (password.size() < kMinPasswordLength || AnsiSameText(password, name))
+    throw Exception(std::string(kWeakPasswordText));
+}
 
 void InSecurityStore(THost& host, const std::function<void(TkuvStorage& storage)>& body) {
   THostRequest request(host, "kuvhost.users", {}, host.Options().User, {});
@@ -122,6 +123,15 @@ std::vector<std::string> UserRecordKeys(TCustomStorage& storage, const std::stri
   return keys;
 }
 
+std::string StoredUserNameLike(TCustomStorage& storage, const std::string& name) {
+  constexpr std::string_view kUserPrefix = "USER=";
+  for (const std::string& key : storage.List("USER=%")) {
+    const std::string stored = key.substr(kUserPrefix.size(), key.find(';') - kUserPrefix.size());
+    if (AnsiSameText(stored, name)) return stored;
+  }
+  return {};
+}
+
 namespace {
 
 // A path and the paths of the groups above it ("root\A\B": "root\A\B", "root\A", "root").
@@ -157,7 +167,7 @@ void CheckGroupIdentity(TCustomStorage& storage, const std::string& path) {
   const std::vector<std::string> known = KnownGroupPaths(storage);
   for (const std::string& mine : PathWithAncestors(path))
     for (const std::string& other : known)
-      if (AnsiSameText(GroupOfPath(mine), GroupOfPath(other)) && !AnsiSameText(mine, other))
+      if (SameGroupName(GroupOfPath(mine), GroupOfPath(other)) && !AnsiSameText(mine, other))
         Refuse("the group " + GroupOfPath(mine) + " is " + other + " already; a group is known by the last element of its path");
 }
 
@@ -170,10 +180,11 @@ void AddUser(THost& host, const TNewUser& user, const std::string& password) {
     CheckNumberText(user.LastHour, 0, 23, "an hour");
   }
   if (!user.ValidityDays.empty()) CheckNumberText(user.ValidityDays, 1, kMaxValidityDays, "the validity in days");
-  CheckNewPassword(password);
+  CheckNewPassword(user.Name, password);
   if (!FileExists(RootKeyFile())) GenerateKeyFile(RootKeyFile(), kRootKeyBits);
   WithSecurityStore(host, [&](TkuvStorage& storage, TUserList& list) {
-    if (!UserRecordKeys(storage, user.Name).empty()) Refuse("the user exists: " + user.Name);
+    const std::string twin = StoredUserNameLike(storage, user.Name);
+    if (!twin.empty()) Refuse("the user exists: " + twin);
     CheckGroupIdentity(storage, path);
     TUserData data;
     data.Texts[TUserData::kName] = user.Name;
@@ -191,7 +202,7 @@ void AddUser(THost& host, const TNewUser& user, const std::string& password) {
 }
 
 void RewriteUserPassword(TkuvStorage& storage, TUserList& list, const TUser& user, const std::string& password) {
-  CheckNewPassword(password);
+  CheckNewPassword(user.Name(), password);
   // The record's key names the group its signed data names.
   if (user.StorageKey() != UserRecordKey(user.Name(), user.GroupPath()))
     throw Exception(std::string(kSignatureFailedText));

@@ -41,6 +41,12 @@ void CheckGroupIdentity(TCustomStorage& storage, const std::string& path);
 // Raises for a name that is empty, over 50 bytes, or holds "%", ";", "=" or "\".
 void CheckUserName(const std::string& name);
 
+// Every new password, however it is set (added, set by the key's holder or
+// changed by its user), has at least 8 characters and differs from the
+// user's name (case ignored); raises the blank or the weak password text.
+inline constexpr size_t kMinPasswordLength = 8;
+void CheckNewPassword(const std::string& name, const std::string& password);
+
 void AddUser(THost& host, const TNewUser& user, const std::string& password);
 // A new password, set by the holder of the root key (no old one asked).
 void SetUserPassword(THost& host, const std::string& name, const std::string& password);
@@ -50,6 +56,10 @@ void RewriteUserPassword(TkuvStorage& storage, TUserList& list, const TUser& use
 void DeleteUser(THost& host, const std::string& name);
 // The record keys of the user's name (exactly that name), in key order.
 std::vector<std::string> UserRecordKeys(TCustomStorage& storage, const std::string& name);
+// The stored user name equal to name ignoring case ("" when none): uploads,
+// registry areas and sessions know a user by its name in any case, so no
+// two users may differ only in case.
+std::string StoredUserNameLike(TCustomStorage& storage, const std::string& name);
 // A line per stored user: name, group path, recipient, hours, validity,
 // last change; a record that does not load shows its key and the failure.
 std::vector<std::string> ListUsers(THost& host);

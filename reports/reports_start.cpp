@@ -14,6 +14,7 @@
 #include "reports/methods/report_methods.h"
 #include "reports/model/model_start.h"
 #include "reports/rendering/cube/recordset_automation_start.h"
+#include "reports/rendering/pages/page_fonts.h"
 #include "reports/schedule/schedule_methods.h"
 #include "server/common/entry/lib_entry.h"
 
@@ -27,7 +28,9 @@ struct TReportsUnit {
 
 // The document model and its items come before the methods that load documents.
 constexpr TReportsUnit kUnits[] = {
-    // First: the library's expression module is registered once, with the report functions.
+    // First: the font rules beside the host, before any text is measured.
+    {StartPageUnits, nullptr},
+    // The library's expression module is registered once, with the report functions.
     {StartReportFunctions, nullptr},
     {[] { StartTransactionViewUnits(); }, [] { StopTransactionViewUnits(); }},
     {Reports::StartDocumentModel, Reports::StopDocumentModel},

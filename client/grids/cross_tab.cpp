@@ -1,6 +1,7 @@
 #include "client/grids/cross_tab.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "client/grids/cross_tab_totals.h"
@@ -12,6 +13,7 @@
 #include "client/ui/grid_cell_painter.h"
 #include "platform/controls/splitter.h"
 #include "platform/core/flag_scope.h"
+#include "platform/data/shown_field_text.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/symbol_def.h"
@@ -297,6 +299,12 @@ int32_t TCrossTab::AxisColumns() const {
 
 bool TCrossTab::IsValueColumn(int32_t col) const { return col > AxisColumns(); }
 
+int32_t TCrossTab::ShownWidth() const {
+  int32_t width = kSplitterSize + grid_->Left() + Screen().ScrollBarWidth + 4 + rowTotalsWidth_;
+  for (int32_t c = 0; c < grid_->ColCount(); ++c) width += grid_->ColWidths(c);
+  return width;
+}
+
 void TCrossTab::SizeGrid() {
   const TCTGridAxis& rows = axes_[0];
   const int32_t rowCount = static_cast<int32_t>(rows.Keys.size()) + 1;
@@ -420,14 +428,14 @@ void TCrossTab::Fill() {
       auto found = cells.find(key);
       if (found == cells.end()) continue;
       const auto [col, row] = found->second;
-      std::string shown = cell.AsString();
+      std::string shown = EditedFieldText(cell);
       if (boolean)
         shown = shown == kTrueText || (!shown.empty() && (shown[0] == '1' || shown[0] == 'T' || shown[0] == 't')) ? "1"
                                                                                                               : "0";
       text(col, row) = std::move(shown);
       for (size_t v = 0; v < values.size(); ++v) {
         std::string& value = text(firstValueCol + static_cast<int32_t>(v), row);
-        if (value.empty()) value = values[v]->AsString();  // the first row wins
+        if (value.empty()) value = EditedFieldText(*values[v]);  // the first row wins
       }
       groupBookmarks_.push_back(view_.GetBookmark());
     }
@@ -504,16 +512,25 @@ void TCrossTab::CellChanged(int32_t col, int32_t row) {
     if (cell.DataType() == TFieldType::ftBoolean)
       cell.SetAsBoolean(text == "1");
     else
-      cell.SetAsString(text);
+      WriteCell(cell, col, row, text);
   } else {
     const std::string& name = roles_.ValueFields.at(static_cast<size_t>(col - AxisColumns() - 1));
     for (int32_t c = 1; c <= AxisColumns(); ++c) {
       LocateCell(c, row);
-      view_.FieldByName(name).SetAsString(text);
+      WriteCell(view_.FieldByName(name), col, row, text);
       PostView();
     }
   }
   UpdateTotals();
+}
+
+void TCrossTab::WriteCell(TField& field, int32_t col, int32_t row, const std::string& text) {
+  field.SetText(text);
+  if (field.DataType() != TFieldType::ftFloat || field.FieldKind() != TFieldKind::fkData || field.IsNull()) return;
+  // The field stores its own decimals (N 15.2: two); the cell shows what it stores.
+  const double scale = std::pow(10.0, view_.ResultSymbolDef(field.FieldNo() - 1).Decimals());
+  field.SetAsFloat(std::round(field.AsFloat() * scale) / scale);
+  grid_->SetCells(col, row, EditedFieldText(field));
 }
 
 bool TCrossTab::CanEditCell(int32_t col) {

@@ -101,6 +101,8 @@ class TCrossTab {
   const std::vector<std::string>& ColumnTotalTexts() const { return columnTotals_; }
   const std::vector<std::string>& RowTotalTexts() const { return rowTotals_; }
   int32_t RowTotalsWidth() const { return rowTotalsWidth_; }
+  // The width beside the row grid that shows every column, the row totals and the splitter.
+  int32_t ShownWidth() const;
   bool Building() const { return building_; }
   // Building, or writing the nested rows itself.
   bool Busy() const { return building_ || applying_ || copying_; }
@@ -134,6 +136,8 @@ class TCrossTab {
   std::vector<Variant> GroupValues();
   bool InGroup(const std::vector<Variant>& groupValues);
   void PostView();
+  // Typed text into a field of the nested row, a number as the window shows it.
+  void WriteCell(TField& field, int32_t col, int32_t row, const std::string& text);
   void SetCellText(int32_t col, int32_t row, const std::string& text);
 
   TkuvRecordView& view_;

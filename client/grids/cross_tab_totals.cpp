@@ -2,6 +2,7 @@
 
 #include "platform/controls/string_grid.h"
 #include "platform/values/number_format.h"
+#include "platform/values/typed_number.h"
 
 namespace kuv {
 
@@ -11,11 +12,9 @@ namespace {
 template <class CellAt>
 std::string Sum(int32_t from, int32_t count, CellAt cellAt) {
   double sum = 0;
-  for (int32_t i = from; i < count; ++i) {
-    double value = 0;
-    if (TryStrToFloat(cellAt(i), value)) sum += value;
-  }
-  return FloatToStr(sum);
+  for (int32_t i = from; i < count; ++i)
+    if (const std::optional<double> value = ReadTypedNumber(cellAt(i))) sum += *value;
+  return FloatToStr(sum, DisplaySeparators());
 }
 
 void DrawTotal(TCanvas& canvas, const TRect& box, const std::string& text, int32_t insetX, int32_t insetY) {

@@ -490,7 +490,7 @@ void TCustomHLGrid::EditLookupValue(const std::string& text, std::vector<std::st
 
 std::string TCustomHLGrid::GetEditText(int32_t, int32_t) {
   TField* field = SelectedField();
-  editText_ = field && link_.Active() ? field->AsString() : std::string();
+  editText_ = field && link_.Active() ? EditedFieldText(*field) : std::string();
   return editText_;
 }
 

@@ -143,8 +143,9 @@ class TCustomHLGrid : public TCustomGrid {
   void InvalidateIndicator();
   void SelectShowingColumn();
   void LayoutChangedFromDataset();
-  // The link writes the editor's text into the selected field.
-  void UpdateFieldText();
+  // The link writes the editor's text into the selected field; the grid's
+  // own link hears of no change it writes itself.
+  virtual void UpdateFieldText();
   void FocusField(TField& field);
 
   // ---- virtual operations, in slot order -----------------------------------------------------

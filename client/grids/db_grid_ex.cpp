@@ -137,6 +137,11 @@ void TDBGridEx::RecordChanged(TField* field) {
   CalcTotals(false);
 }
 
+void TDBGridEx::UpdateFieldText() {
+  TCustomHLGrid::UpdateFieldText();
+  CalcTotals(false);
+}
+
 void TDBGridEx::LayoutChanged() {
   TCustomHLGrid::LayoutChanged();
   UpdateFooters();

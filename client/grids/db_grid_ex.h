@@ -326,6 +326,8 @@ class TDBGridEx : public TCustomHLGrid {
   std::unique_ptr<THLGridColumns> CreateColumns() override;
   void DataChanged() override;
   void RecordChanged(TField* field) override;
+  // The footers follow a committed cell before its row is posted.
+  void UpdateFieldText() override;
   void LayoutChanged() override;
   void LinkActive(bool active) override;
   // With dgeProportionalColResize the columns fill the client width in the proportions of their widths.

@@ -16,6 +16,16 @@ namespace {
 
 bool IsSummed(char type) { return type == 'N' || type == 'M'; }
 
+// The row being edited: its fields hold the cells committed since it was
+// posted last, which the recordset has not seen yet.
+void AddEditedRow(TkuvCustomMethodView& view, const TkuvRecordset& rs, const std::vector<int32_t>& summed,
+                  std::vector<double>& totals) {
+  for (int32_t i : summed) {
+    TField* field = view.FindField(rs.FieldDef(i).Name());
+    if (field && !field->IsNull()) totals[static_cast<size_t>(i)] += field->AsFloat();
+  }
+}
+
 }  // namespace
 
 std::string TotalText(char type, double sum, TNumberSeparators separators, const std::string& displayFormat) {
@@ -37,12 +47,18 @@ void TDBGridEx::CalcTotals(bool force) {
   Totals.assign(static_cast<size_t>(rs->FieldCount()), 0.0);
   totalsTaken_ = !summed.empty() && (force || rs->RecordCount() <= kTotalsRecordLimit);
   if (totalsTaken_) {
+    const TDataSetState state = view->State();
+    const int32_t edited = state == TDataSetState::dsEdit ? view->RecNo() - 1 : -1;
     const int32_t saved = rs->Current();
     try {
       for (rs->First(); !rs->Eof(); rs->Next()) {
         bool include = true;
         if (OnCalcTotals) OnCalcTotals(*this, *rs, include);
         if (!include) continue;
+        if (rs->Current() == edited) {
+          AddEditedRow(*view, *rs, summed, Totals);
+          continue;
+        }
         for (int32_t i : summed)
           if (!rs->IsNull(i)) Totals[static_cast<size_t>(i)] += rs->DataToVariant(rs->FieldData(i), i).ToDouble();
       }
@@ -51,6 +67,8 @@ void TDBGridEx::CalcTotals(bool force) {
       throw;
     }
     rs->GoTo(saved);
+    // A row being inserted is not in the recordset until it is posted.
+    if (state == TDataSetState::dsInsert) AddEditedRow(*view, *rs, summed, Totals);
   }
   UpdateFooters();
 }

@@ -77,8 +77,10 @@ void TGridDataLink::LayoutChanged() {
   TDataLink::LayoutChanged();
 }
 
+// Writing the text may show a window (a lookup's result list) whose focus
+// change asks for the update again: the text being written goes in once.
 void TGridDataLink::UpdateData() {
-  if (!modified_) return;
+  if (!modified_ || inUpdateData_) return;
   inUpdateData_ = true;
   try {
     grid_.UpdateFieldText();

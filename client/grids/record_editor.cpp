@@ -62,6 +62,19 @@ class TPendingLink : public TDataLink {
   std::function<void()> update_;
 };
 
+// A data link that reports each change of the current row: another row, or
+// a value of its fields.
+class TRowChangeLink : public TDataLink {
+ public:
+  explicit TRowChangeLink(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+ protected:
+  void RecordChanged(TField*) override { changed_(); }
+
+ private:
+  std::function<void()> changed_;
+};
+
 }  // namespace
 
 TRecordEditor::TRecordEditor()
@@ -72,8 +85,10 @@ TRecordEditor::TRecordEditor()
         CommitEdits();
         GridExit();
       })),
+      rowLink_(std::make_unique<TRowChangeLink>([this] { ApplyRowRules(); })),
       lookups_(std::make_unique<TRecordLookups>(*view_, *view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
   viewSource_->SetDataSet(view_.get());
+  rowLink_->SetDataSource(viewSource_.get());
   tabs_.SetParent(this);
   tabs_.SetAlign(TAlign::alTop);
   tabs_.SetVisible(false);
@@ -112,6 +127,7 @@ TRecordEditor::TRecordEditor()
 
 TRecordEditor::~TRecordEditor() {
   masterLink_->SetDataSource(nullptr);
+  rowLink_->SetDataSource(nullptr);
   panel2_.OnResize = nullptr;  // the panel outlives the controls it resizes
   grid_.OnExit = nullptr;      // and the record view goes before the grid
   detail_.reset();
@@ -163,7 +179,10 @@ void TRecordEditor::HookEdited(TkuvCustomMethodView& edited) {
   edited.BeforeEdit = [this](TDataSet&) { CheckEdit(); };
   edited.BeforeInsert = [this](TDataSet&) { CheckInsert(); };
   edited.BeforeDelete = [this](TDataSet&) { BeforeDelete(); };
-  edited.BeforePost = [this](TDataSet&) { NumberRow(); };
+  edited.BeforePost = [this](TDataSet&) {
+    CheckRequired();
+    NumberRow();
+  };
   edited.OnCalcFields = [this](TDataSet&) { lookups_->CalcFields(); };
   edited.AfterDelete = [this](TDataSet&) { RenumberRows(); };
   edited.AfterScroll = [this](TDataSet& dataSet) {
@@ -548,9 +567,8 @@ void TRecordEditor::BuildColumns() {
   const int maxWidth = ClientRect().Width() - 10;
   for (TFieldInfo& info : infos_) {
     if (info.DataType == kTypeRecord) continue;
-    bool visible = info.Visible != 0, readOnly = info.ReadOnly != 0;
+    bool visible = info.Visible != 0;
     if (!info.VisibleExpression.empty()) visible = EvaluateExpression(info.VisibleExpression);
-    if (!info.EnabledExpression.empty()) readOnly = !EvaluateExpression(info.EnabledExpression);
     if (!visible || (splitOrder_ >= 0 && info.Order >= splitOrder_)) continue;
     if (groups_ && std::none_of(groups_->Fields().begin(), groups_->Fields().end(),
                                 [&](const std::string& name) { return AnsiSameText(name, info.Name); }))
@@ -563,7 +581,7 @@ void TRecordEditor::BuildColumns() {
     if (lookup && lookups_->IsFiltered(*lookup)) column.SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
     const int width = column.DefaultWidth() + 4;
     column.SetWidth(maxWidth > 0 ? std::min(width, maxWidth) : width);
-    column.SetReadOnly(readOnly);
+    column.SetReadOnly(ColumnReadOnly(info));
     TCanvasFont title = column.Title().Font();
     title.Color = info.Required ? kRequiredTitleColor : clBlack;
     column.Title().SetFont(title);
@@ -579,6 +597,23 @@ void TRecordEditor::BuildColumns() {
   // not meet the columns half rebuilt.
   BuildTabs();
   grid_.SetDefaultRowHeight(pictures ? savedRowHeight_ * 2 : savedRowHeight_);
+}
+
+bool TRecordEditor::ColumnReadOnly(const TFieldInfo& info) {
+  if (info.EnabledExpression.empty()) return info.ReadOnly != 0;
+  return !EvaluateExpression(info.EnabledExpression);
+}
+
+void TRecordEditor::ApplyRowRules() {
+  if (binding_ || !Edited().Active()) return;
+  THLGridColumns& columns = grid_.Columns();
+  for (int32_t c = 0; c < columns.Count(); ++c) {
+    TColumn& column = columns.Items(c);
+    const TFieldInfo* info = InfoOfField(column.FieldName());
+    if (!info || info->EnabledExpression.empty()) continue;
+    const bool readOnly = ColumnReadOnly(*info);
+    if (column.ReadOnly() != readOnly) column.SetReadOnly(readOnly);
+  }
 }
 
 // ---- nested records ------------------------------------------------------------------------
@@ -637,6 +672,14 @@ void TRecordEditor::ShowTab(const std::string& fieldName) {
 }
 
 namespace {
+// The grid's height for its titles, one data row, its footer and a scroll bar.
+int OneRowHeight(TDBGridEx& grid) {
+  int height = grid.Height() - grid.ClientRect().Height() + Screen().ScrollBarWidth;
+  height += (grid.FooterRows() + 1) * grid.DefaultRowHeight();
+  for (int32_t r = 0; r < grid.TitleOffset(); ++r) height += grid.RowHeights(r);
+  return height;
+}
+
 int ColumnsWidth(TDBGridEx& grid) {
   int sum = 0;
   for (int c = 0; c < grid.Columns().Count(); ++c) sum += grid.Columns().Items(c).Width();
@@ -644,20 +687,45 @@ int ColumnsWidth(TDBGridEx& grid) {
 }
 }  // namespace
 
+// The tool bar, the row grid's columns and its scroll bar.
+int32_t TRecordEditor::RowsWidth() {
+  int32_t width = toolBar_.Width() + Screen().ScrollBarWidth;  // the tool bar stands left of the grid
+  for (int32_t c = 0; c < grid_.ColCount(); ++c) width += grid_.ColWidths(c);
+  return width;
+}
+
+int32_t TRecordEditor::ShownWidth() {
+  const bool crossTab = crossTab_->Container() && crossTab_->Container()->Visible();
+  const int32_t borders = Width() - ClientRect().Width() + panel2_.Width() - panel2_.ClientRect().Width();
+  return RowsWidth() + (crossTab ? crossTab_->ShownWidth() : 0) + borders;
+}
+
 void TRecordEditor::ResizeCrossTab() {
   TWinControl* container = crossTab_->Container();
   if (!container) return;
-  int crossColumns = 0;
-  for (int32_t c = 0; c < crossTab_->Grid()->ColCount(); ++c) crossColumns += crossTab_->Grid()->ColWidths(c);
-  const int bar = Screen().ScrollBarWidth, client = panel2_.ClientRect().Width();
-  const int a = bar + 4 + ColumnsWidth(grid_), c = bar + 4 + crossColumns;
-  const int width = client >= grid_.Left() + a + crossTab_->Grid()->Left() + c ? client - (a + grid_.Left()) : client / 2;
+  const int client = panel2_.ClientRect().Width(), rows = RowsWidth();
+  const int width = client >= rows + crossTab_->ShownWidth() ? client - rows : client / 2;
   container->SetBounds(client - width, 0, width, panel2_.ClientRect().Height());
+}
+
+// The detail frame takes its share of the height, no more than its fields
+// need, leaving the grid a data row; short of room it keeps two lines and
+// scrolls its fields, so that no part is left without a pixel.
+void TRecordEditor::FitDetailFrame() {
+  if (!detail_) return;
+  const int client = panel2_.ClientRect().Height(), width = panel2_.ClientRect().Width(), bar = splitter_->Height();
+  const int share = static_cast<int>(std::lround(ClientRect().Height() * kDetailShare));
+  const int least = 2 * savedRowHeight_ + Screen().ScrollBarWidth;
+  const int fields = detail_->ContentHeight() + detail_->Margins.Top;
+  const int height = std::max(least, std::min({share, fields, client - bar - OneRowHeight(grid_)}));
+  detail_->SetBounds(0, client - height, width, height);
+  splitter_->SetBounds(0, client - height - bar, width, bar);
 }
 
 void TRecordEditor::Panel2Resize() {
   if (inResize_ || !grid_.DataSource()) return;
   TFlagScope resizing(inResize_);
+  FitDetailFrame();
   ResizeCrossTab();
   if (nested_.size() != 1) return;
   TRecordEditor& sub = *nested_.front().Editor;
@@ -692,13 +760,13 @@ void TRecordEditor::BuildDetailFrame() {
     info.Visible = info.Visible && info.Order >= split ? 1 : 0;
   };
   detail_->SetCompact(true);
+  detail_->AutoSize = false;  // its height is the editor's to share out
   detail_->SetAlign(TAlign::alBottom);
-  detail_->SetBounds(0, 0, panel2_.Width(), static_cast<int>(std::lround(ClientRect().Height() * kDetailShare)));
   detail_->SetMethodView(view_.get());
   splitter_ = std::make_unique<TSplitter>();
   splitter_->SetParent(&panel2_);
   splitter_->SetAlign(TAlign::alBottom);
-  splitter_->SetBounds(0, detail_->Top() - 7, panel2_.Width(), 7);
+  splitter_->SetBounds(0, 0, panel2_.Width(), 7);
   Panel2Resize();
 }
 
@@ -769,6 +837,14 @@ const TFieldInfo* TRecordEditor::RowNumberField() const {
   for (const TFieldInfo& info : infos_)
     if (info.DataType == kTypeAutoInc && info.Visible && info.ReadOnly) return &info;
   return nullptr;
+}
+
+void TRecordEditor::CheckRequired() {
+  for (const TFieldInfo& info : infos_) {
+    if (!info.Required || !info.Visible || info.DataType == kTypeRecord) continue;
+    TField* field = Edited().FindField(info.Name);
+    if (field && field->IsNull()) DatabaseError("Field '" + ExpandMacroCaption(info.Caption) + "' must have a value");
+  }
 }
 
 void TRecordEditor::NumberRow() {

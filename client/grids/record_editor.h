@@ -11,7 +11,8 @@
 // ("Principal" and one per field) with a sub-editor each, or stand beside
 // the grid when both fit. The fields from the first group of style 4 on
 // are shown only in a detail frame below the grid (60 % of the height).
-// An auto-increment field that is visible and read-only numbers the rows.
+// An auto-increment field that is visible and read-only numbers the rows; a
+// required field shown empty stops the post of its row.
 // Modules may refuse editing or deleting a row.
 #include <cstdint>
 #include <functional>
@@ -119,6 +120,8 @@ class TRecordEditor : public TCustomControl,
   TWinControl& ClientPanel() { return panel2_; }  // Panel2
   // The detail frame of the fields from the split point on; nullptr without one.
   TkuvMethodFrame* DetailFrame() const { return detail_.get(); }
+  // The width that shows every column of the row grid and of the cross table beside it.
+  int32_t ShownWidth();
   // The display order of the first field of a group of style 4; -1 for none.
   int32_t SplitOrder() const { return splitOrder_; }
   // The sub-editor of a nested record field; nullptr when it has none.
@@ -165,6 +168,7 @@ class TRecordEditor : public TCustomControl,
   // Side by side or behind tabs, as the nested editor fits; the cross-table
   // beside the grid, as wide as the grid leaves or half the width.
   void Panel2Resize();
+  void FitDetailFrame();
   // Group mode: the grouped copy loaded again from the record view, and the cross-table filled.
   void ReloadGroupRows();
 
@@ -182,6 +186,7 @@ class TRecordEditor : public TCustomControl,
   // Group mode and the cross-table from the roles of the record's fields.
   void BindRoles();
   void ResizeCrossTab();
+  int32_t RowsWidth();
   void Bind();
   // The record type's extension modules, handed the editor as their host.
   void LoadModules();
@@ -195,6 +200,10 @@ class TRecordEditor : public TCustomControl,
   // The information of a column's field (of the key field for a lookup column).
   const TFieldInfo* InfoOfField(const std::string& fieldName) const;
   void BuildColumns();
+  // A column's rule of editing read for the current row.
+  bool ColumnReadOnly(const TFieldInfo& info);
+  // The columns' rules of editing follow the current row: another row, or a committed cell.
+  void ApplyRowRules();
   void BuildTabs();
   void BuildDetailFrame();
   // The ellipsis: a custom-button field's events, else a picture file for a blob field.
@@ -205,6 +214,8 @@ class TRecordEditor : public TCustomControl,
   void CheckEdit();
   void CheckInsert();
   void BeforeDelete();
+  // A required field shown empty stops the row's post, the text naming it.
+  void CheckRequired();
   void NumberRow();
   void RenumberRows();
   const TFieldInfo* RowNumberField() const;
@@ -238,6 +249,7 @@ class TRecordEditor : public TCustomControl,
   std::unique_ptr<TDataSource> viewSource_;
   // On the master: a post of the master takes along what an embedded editor holds.
   std::unique_ptr<TDataLink> masterLink_;
+  std::unique_ptr<TDataLink> rowLink_;
   std::unique_ptr<TkuvMethodFrame> detail_;
   std::unique_ptr<TSplitter> splitter_;
   std::vector<std::unique_ptr<TRecordEditor>> subEditors_;

@@ -52,6 +52,9 @@ TRecordEditorDialog::TRecordEditorDialog() : captionBar_(std::make_unique<TCapti
   links_.SetParent(this);
   links_.SetAlign(TAlign::alBottom);
   links_.SetBounds(0, kEditorDialogHeight - kEditorLinksHeight, kEditorDialogWidth, kEditorLinksHeight);
+  // A click on the links leaves the focus where it is: Cancelar closes
+  // over a refused value without checking it again (OK's post checks it).
+  links_.SetTabStop(false);
   auto add = [this](const std::string& caption, TShortCut shortCut, void (TRecordEditorDialog::*action)()) {
     TLink* link = links_.Links().Add();
     link->SetCaption(caption);
@@ -79,9 +82,7 @@ bool TRecordEditorDialog::EditModal(TDataSource& source, const std::string& name
     captionBar_->SetBounds(0, 0, Width(), kNarrowCaptionBarHeight);
     SetBounds(0, 0, Screen().Width, Screen().Height);
   } else {
-    int32_t width = Screen().ScrollBarWidth + editor_.ToolBar().Width();
-    for (int32_t c = 0; c < grid.ColCount(); ++c) width += grid.ColWidths(c);
-    width = std::min(width, Screen().Width);
+    const int32_t width = std::min(editor_.ShownWidth() + Width() - ClientRect().Width(), Screen().Width);
     SetBounds((Screen().Width - width) / 2, (Screen().Height - Height()) / 2, width, Height());
   }
   SetModalResult(0);

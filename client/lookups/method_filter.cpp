@@ -112,6 +112,10 @@ void TMethodFilter::BuildComponents() {
   gridFrame_->Attributes().SetGridColor(clWhite);
   gridFrame_->SetShowGrouppingPanel(false);
   gridFrame_->SetVisible(false);
+  // Enter and a double-click on a row of the results take it.
+  gridFrame_->OnEdit = [this](TControl*) {
+    if (resultsMode_) FirstLinkClick();
+  };
   dataSource1_ = std::make_unique<TDataSource>();
 
   panel1_ = Own(std::make_unique<TdmPanel>());
@@ -336,6 +340,7 @@ void TMethodFilter::SetResultsMode(bool on) {
   resultsMode_ = on;
   frame_->SetVisible(!on);
   gridFrame_->SetVisible(on);
+  if (on) SetActiveControl(&gridFrame_->MasterGrid());  // the arrows move on its rows
   links_->Links().GetLink(3)->SetCaption(on ? "<< Voltar" : "Visualizar");
   links_->Links().GetLink(0)->SetCaption(on ? "Selecionar" : "Filtrar");
 }

@@ -413,7 +413,8 @@ TFrameLayoutInput TCustomMethodFrame::LayoutInput() const {
   };
   input.OwnHeight = [this, metrics = input.Metrics](int index, const std::string& kind) {
     TControl* control = FieldControl(index);
-    if (control == nullptr) return DefaultOwnHeight(kind, metrics);
+    // One not sized yet (a memo just made is 0 high) takes its kind's height.
+    if (control == nullptr || control->Height() == 0) return DefaultOwnHeight(kind, metrics);
     // A control stretched before stretches again only when it is still last.
     return ContainsControl(stretched_, control) ? kUnstretchedHeight : control->Height();
   };

@@ -15,6 +15,7 @@
 #include "server/common/interfaces/interface.h"
 #include "server/common/interfaces/interfaces.h"
 #include "server/common/interfaces/interfaces_lock.h"
+#include "server/common/recordops/olap_def.h"
 #include "server/common/recordops/recordset_filter.h"
 #include "server/common/recordops/recordset_group.h"
 #include "server/common/recordops/recordset_locate.h"
@@ -84,7 +85,9 @@ void TkuvCustomMethodView::InternalInitFieldDefs() {
     fieldDef.FieldNo = i + 1;
     fieldDef.ReadOnly = (def.Flags & kDefReadOnly) != 0;
     fieldDef.Required = (def.Flags & kDefRequired) != 0;
-    fieldDef.InternalCalcField = !def.Expression.empty();
+    // A ranking column (rank, rsum, ...) holds the value computed over all the
+    // records; the record alone, as a calculated field reads it, has none.
+    fieldDef.InternalCalcField = !def.Expression.empty() && !ParseOlapExpression(def.Expression);
     std::lock_guard<std::mutex> hold(MethodViewLock());
     defs.Add(std::move(fieldDef));
   }

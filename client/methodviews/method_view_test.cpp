@@ -1,4 +1,5 @@
 // Method views over result recordsets held in memory.
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "client/methodviews/method_view.h"
 #include "platform/data/data_link.h"
 #include "platform/text/cp1252.h"
+#include "server/common/recordops/olap_fields.h"
 #include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
@@ -377,6 +379,27 @@ TEST_F(MethodView, InternalCalculatedFieldsComeFromTheSchemasExpression) {
   EXPECT_TRUE(field.ReadOnly);
   view_.Last();
   EXPECT_EQ(field.AsInteger(), 6);
+}
+
+// A ranking column's values are computed over all the records; the view
+// shows them as the recordset holds them, where a record alone has none.
+TEST_F(MethodView, RankingColumnsShowTheValuesComputedOverAllRecords) {
+  auto schema = test::MakeSchema({{"VALOR", 'N', 10}, {"POSICAO", 'N', 10}, {"ACUMULADO", 'N', 10}});
+  schema->GetItem(1).Expression = "RANK(VALOR,[])";
+  schema->GetItem(2).Expression = "RSUM(VALOR,[],[])";
+  auto rs = std::make_unique<TkuvRecordset>();
+  rs->SetFieldDefs(std::move(schema));
+  for (int32_t value : {20, 50, 30}) rs->AppendValues(std::vector<Variant>{Variant(value)});
+  CalcOlapFields(*rs);
+  rs->First();
+  OpenOn(std::move(rs));
+  std::vector<std::string> shown;
+  for (view_.First(); !view_.Eof(); view_.Next())
+    shown.push_back(view_.FieldByName("VALOR").AsString() + ":" + view_.FieldByName("POSICAO").AsString() + ":" +
+                    view_.FieldByName("ACUMULADO").AsString());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"20:3:100", "30:2:80", "50:1:50"}));
+  EXPECT_TRUE(view_.FieldByName("POSICAO").ReadOnly);
 }
 
 TEST_F(MethodView, ANewMasterRowCopiesSameNamedParametersAndRefreshes) {

@@ -1,6 +1,7 @@
 #include "client/ui/button_inplace_edit.h"
 
 #include "client/ui/popup_listbox.h"
+#include "platform/controls/top_level_windows.h"
 
 namespace kuv {
 
@@ -34,7 +35,9 @@ void TButtonInplaceEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TButtonInplaceEdit::ShowList(TPopupListbox& list) {
-  list.SetVisible(true);
+  // A pop-up of its own above every window, that never takes the activation from the form.
+  list.SetExStyle(list.ExStyle() | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+  ShowTopLevelWindow(list, false);
   shownList_ = &list;
   Invalidate();
 }
@@ -42,7 +45,7 @@ void TButtonInplaceEdit::ShowList(TPopupListbox& list) {
 int32_t TButtonInplaceEdit::HideList() {
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   int32_t index = shownList_->ItemIndex();
-  shownList_->SetVisible(false);
+  HideTopLevelWindow(*shownList_);
   shownList_ = nullptr;
   Invalidate();
   return index;

@@ -8,7 +8,7 @@ namespace kuv {
 
 EDateEditError::EDateEditError()
     : Exception(std::string(
-          "Esta data não é válida.\rDigite uma data válida ou pressione ESC para cancelar a alteração"_w)) {}
+          "Esta data não é válida. Digite uma data válida ou pressione ESC para cancelar a alteração"_w)) {}
 
 TDBDateEdit::TDBDateEdit() {
   SetReadOnly(true);  // until the link edits
@@ -85,8 +85,10 @@ void TDBDateEdit::ExitHook() {
   try {
     link_.UpdateRecord();
   } catch (...) {
-    SelectAll();
+    const std::string typed = Text();  // entering again would take its separators out
     if (CanFocus()) SetFocus();
+    Reformat(typed);
+    SelectAll();
     throw;
   }
 }

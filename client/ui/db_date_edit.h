@@ -11,7 +11,7 @@ namespace kuv {
 
 class TDataSource;
 
-// "Esta data não é válida.\rDigite uma data válida ou pressione ESC para cancelar a alteração"
+// "Esta data não é válida. Digite uma data válida ou pressione ESC para cancelar a alteração"
 class EDateEditError : public Exception {
  public:
   EDateEditError();

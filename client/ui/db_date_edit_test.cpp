@@ -89,7 +89,7 @@ TEST(DBDateEdit, AnUnparsableDateRaisesTheDateErrorAndKeepsTheFocus) {
     ADD_FAILURE() << "no error";
   } catch (const EDateEditError& e) {
     EXPECT_STREQ(e.what(),
-                 std::string("Esta data não é válida.\rDigite uma data válida ou pressione ESC para cancelar a "
+                 std::string("Esta data não é válida. Digite uma data válida ou pressione ESC para cancelar a "
                              "alteração"_w)
                      .c_str());
   }

@@ -606,7 +606,7 @@ void TCustomLinkList::MouseDown(TMouseButton button, TShiftState shift, int32_t 
     if (link) link->Click();
     return;
   } else {
-    if (CanFocus() && !Focused()) {
+    if (TabStop() && CanFocus() && !Focused()) {  // as any control: a click focuses a tab stop
       mouseFocusing_ = true;
       SetFocus();
       mouseFocusing_ = false;

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "host/script/kept_answer_rows.h"
 #include "platform/values/variant.h"
 
 namespace kuv {
 
-class TkuvRecordset;
-
 class TConformedRows {
  public:
-  // Without rows, taking columns of these (distinct) names.
+  // Without rows, taking columns of these (distinct) names: rows this
+  // thread kept of the method's definitions, or new ones.
   TConformedRows(const std::string& method, const std::vector<std::string>& columns);
   ~TConformedRows();
   TConformedRows(const TConformedRows&) = delete;
@@ -26,19 +26,18 @@ class TConformedRows {
   // False when the interface defines no result field: the rows would have none.
   bool Defined() const;
   // Each field's column (-1: none), in field order.
-  const std::vector<int32_t>& Columns() const { return columns_; }
+  const std::vector<int32_t>& Columns() const { return rows_->Columns(); }
   // Appends a row of the columns' values; a column no field takes is not read.
   void Append(std::span<const Variant> row);
   // The rows, at the first; nothing is left here.
-  std::unique_ptr<TkuvRecordset> Take();
+  TScriptRows Take();
 
  private:
-  std::unique_ptr<TkuvRecordset> rows_;
-  std::vector<int32_t> columns_;
+  IntfPtr<TKeptAnswerRows> rows_;
 };
 
-// The rows in the definitions of method's result fields; nullptr when the
+// The rows in the definitions of method's result fields; null when the
 // interface defines no result field (the rows stay as they are).
-std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method);
+TScriptRows ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method);
 
 }  // namespace kuv

@@ -1,6 +1,7 @@
 #include "host/script/script_interpreter.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -45,7 +46,11 @@ TScriptRows RunScript(TFirebirdConnection& db, const TParsedScript& script, TScr
 }
 
 bool ScriptWalksSet(const std::string& script, const std::string& set) {
-  const std::vector<std::string>& walked = ParsedScript(script)->Names.Walked;
+  // Held while read: the parse may be this call's only owner (another
+  // thread's parse of the same text was kept first, or the kept ones were
+  // dropped meanwhile).
+  const std::shared_ptr<const TParsedScript> parsed = ParsedScript(script);
+  const std::vector<std::string>& walked = parsed->Names.Walked;
   return std::any_of(walked.begin(), walked.end(), [&](const std::string& name) { return AnsiSameText(name, set); });
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "host/script/parsed_scripts.h"
 #include "host/script/script_errors.h"
+#include "host/script/script_interpreter.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {
@@ -36,6 +42,26 @@ TEST(ScriptParserTest, ParsedScriptsAreKeptByTheirText) {
   std::shared_ptr<const TParsedScript> again = ParsedScript(reading);
   EXPECT_NE(again, first);
   EXPECT_EQ(ParsedScript(reading), again);
+}
+
+// Threads asking at once whether new scripts walk a set: where two parse
+// the same text, one parse is kept and the other is its caller's alone,
+// which must stay whole while it is read (a freed parse read here made the
+// sanitizer stop a serving host).
+TEST(ScriptParserTest, ScriptsParsedAtOnceByManyThreadsAreReadWhole) {
+  constexpr int kThreads = 8, kScripts = 300;
+  std::atomic<int> waiting = kThreads, wrong = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (--waiting; waiting > 0;) std::this_thread::yield();
+      for (int i = 0; i < kScripts; ++i) {
+        const std::string script = "#each() ITENS\r\ninsert into T" + std::to_string(i) + " values (:ITENS.A)";
+        if (!ScriptWalksSet(script, "itens") || ScriptWalksSet(script, "OUTROS")) ++wrong;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(ScriptParserTest, SplitsStatementsAtSemicolonsOutsideTextsCommentsAndParentheses) {

@@ -91,6 +91,7 @@ std::shared_ptr<TColumnForms> FormsOf(const std::vector<TScriptColumn>& columns)
 
 std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) {
   std::vector<std::string> names;
+  names.reserve(columns.size());
   for (const TScriptColumn& c : columns) names.push_back(c.Name);
   return DistinctColumnNames(names);  // as NewScriptRows names the fields
 }
@@ -107,7 +108,7 @@ TScriptRows AnswerRows(TScriptRun& run, TFirebirdStatement& statement, const std
     answer.Append(row);
     return true;
   });
-  return TScriptRows(new TkuvRecordsetData(answer.Take()));
+  return answer.Take();
 }
 
 }  // namespace
@@ -120,6 +121,7 @@ TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector
     return {};
   }
   std::vector<TScriptColumn> columns;
+  columns.reserve(statement.Columns().size());
   for (const TDbColumn& c : statement.Columns()) columns.push_back({c.Name, c.Type.Type, c.Type.Size, c.Type.Decimals});
   if (!answerDefinition.empty()) {
     TConformedRows answer(answerDefinition, ColumnNames(columns));

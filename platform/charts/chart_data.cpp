@@ -31,10 +31,15 @@ int PlaceOf(const TChartValue& value, bool vertical) {
 
 double ValueOf(const TChartValue& value, bool vertical) { return vertical ? value.Y : value.X; }
 
-TColor AutomaticColor(const TChart& chart, const TPlottedSeries& plotted, int place) {
+// The palette's colours in turn; a pie closes its circle, so the last of
+// its slices takes the next colour when the turn would give it the first
+// slice's.
+TColor AutomaticColor(const TChart& chart, const TPlottedSeries& plotted, size_t place, size_t count, bool pie) {
   const std::vector<TColor>& palette = chart.ColorPalette();
   if (!plotted.Series->ColorEachPoint()) return plotted.Color;
-  return palette.empty() ? clBlack : palette[static_cast<size_t>(place) % palette.size()];
+  if (palette.empty()) return clBlack;
+  const bool meetsFirst = pie && place > 0 && place + 1 == count && place % palette.size() == 0;
+  return palette[(place + (meetsFirst ? 1 : 0)) % palette.size()];
 }
 
 void FillCategories(const TChart& chart, TChartData& data) {
@@ -62,7 +67,8 @@ void FillCategories(const TChart& chart, TChartData& data) {
       }
     }
     for (size_t k = 0; k < plotted.Colors.size(); ++k)
-      if (plotted.Colors[k] == clDefault) plotted.Colors[k] = AutomaticColor(chart, plotted, static_cast<int>(k));
+      if (plotted.Colors[k] == clDefault)
+        plotted.Colors[k] = AutomaticColor(chart, plotted, k, plotted.Colors.size(), data.Pie);
   }
 }
 

@@ -1,6 +1,7 @@
 // The legend: a pie lists its slices, other charts their series (an
 // untitled one has no entry); entries run in rows above or below the plot
-// and in a column beside it.
+// and in columns beside it. Entries that find no room are not left out
+// unsaid: the last place shown tells how many there are.
 #include <algorithm>
 
 #include "platform/charts/chart_painting.h"
@@ -31,6 +32,15 @@ std::vector<TLegendEntry> LegendEntries(const TChartData& data) {
   for (const TPlottedSeries& plotted : data.Series)
     if (!plotted.Series->Title.empty()) entries.push_back({OneLine(plotted.Series->Title), plotted.Color});
   return entries;
+}
+
+// The last place shown tells how many entries found no room.
+void TellLeftOut(TLegendPlacement& placed) {
+  const size_t shown = placed.Items.size();
+  if (shown == 0 || shown >= placed.Entries.size()) return;
+  const size_t left = placed.Entries.size() - shown + 1;
+  placed.Entries.resize(shown);
+  placed.Entries.back() = {"e mais " + std::to_string(left), clNone};
 }
 
 bool InRows(TLegendAlignment alignment) {
@@ -83,20 +93,30 @@ void PlaceInRows(const TChartLegend& legend, const std::vector<int>& widths, int
   else inner.Top = std::min(inner.Bottom, inner.Top + height + kChartGap);
 }
 
-// One column, a third of the room wide at most, centred on the room's height.
-void PlaceInColumn(const TChartLegend& legend, const std::vector<int>& widths, int lineHeight, TLegendPlacement& placed,
-                   TRect& inner) {
+// Columns side by side, a third of the room wide at most together, as
+// many as the entries need and that room holds, centred on the room's
+// height; each column filled from the top.
+void PlaceInColumns(const TChartLegend& legend, const std::vector<int>& widths, int lineHeight,
+                    TLegendPlacement& placed, TRect& inner) {
   const int step = lineHeight + legend.VertSpacing;
   const int fits = (inner.Height() + legend.VertSpacing) / std::max(1, step);
-  const int count = std::min(static_cast<int>(widths.size()), fits);
-  if (count <= 0) return;
-  const int width = std::min(*std::max_element(widths.begin(), widths.end()), inner.Width() / 3);
-  const int height = count * step - legend.VertSpacing;
+  if (fits <= 0 || widths.empty()) return;
+  const int entries = static_cast<int>(widths.size());
+  const int room = inner.Width() / 3;
+  const int width = std::max(1, std::min(*std::max_element(widths.begin(), widths.end()), room));
+  const int columns = std::clamp((entries + fits - 1) / fits, 1, std::max(1, (room + kEntryGap) / (width + kEntryGap)));
+  const int perColumn = std::min(fits, (entries + columns - 1) / columns);
+  const int count = std::min(entries, perColumn * columns);
+  const int height = perColumn * step - legend.VertSpacing;
+  const int total = columns * width + (columns - 1) * kEntryGap;
   const bool left = legend.Alignment == TLegendAlignment::laLeft;
-  const int x = left ? inner.Left : inner.Right - width;
+  const int x = left ? inner.Left : inner.Right - total;
   const int top = inner.Top + (inner.Height() - height) / 2;
-  for (int i = 0; i < count; ++i) placed.Items.push_back({x, top + i * step, x + width, top + i * step + lineHeight});
-  if (left) inner.Left = std::min(inner.Right, x + width + kChartGap);
+  for (int i = 0; i < count; ++i) {
+    const int at = x + (i / perColumn) * (width + kEntryGap), y = top + (i % perColumn) * step;
+    placed.Items.push_back({at, y, at + width, y + lineHeight});
+  }
+  if (left) inner.Left = std::min(inner.Right, x + total + kChartGap);
   else inner.Right = std::max(inner.Left, x - kChartGap);
 }
 
@@ -115,7 +135,8 @@ void PlaceChartLegend(const TChart& chart, TCanvas& canvas, TChartFrame& frame, 
   for (const TLegendEntry& entry : placed.Entries)
     widths.push_back(placed.SymbolWidth + kChartGap + ChartTextWidth(canvas, legend.Font, entry.Text));
   if (InRows(legend.Alignment)) PlaceInRows(legend, widths, lineHeight, placed, inner);
-  else PlaceInColumn(legend, widths, lineHeight, placed, inner);
+  else PlaceInColumns(legend, widths, lineHeight, placed, inner);
+  TellLeftOut(placed);
   if (!placed.Items.empty()) frame.Layout.Legend = Union(placed.Items);
 }
 
@@ -140,11 +161,14 @@ void PaintChartLegend(const TChart& chart, TCanvas& canvas, const TChartFrame& f
   for (size_t i = 0; i < placed.Items.size(); ++i) {
     const TRect& item = placed.Items[i];
     const TLegendEntry& entry = placed.Entries[i];
+    const bool notice = entry.Color == clNone;
     const int symbolTop = item.Top + (item.Height() - placed.SymbolHeight) / 2;
-    canvas.Brush = {entry.Color, TBrushStyle::bsSolid};
-    canvas.FillRect({item.Left, symbolTop, std::min(item.Right, item.Left + placed.SymbolWidth),
-                     symbolTop + placed.SymbolHeight});
-    const TColor color = legend.FontSeriesColor ? entry.Color : legend.Font.Color;
+    if (!notice) {
+      canvas.Brush = {entry.Color, TBrushStyle::bsSolid};
+      canvas.FillRect({item.Left, symbolTop, std::min(item.Right, item.Left + placed.SymbolWidth),
+                       symbolTop + placed.SymbolHeight});
+    }
+    const TColor color = legend.FontSeriesColor && !notice ? entry.Color : legend.Font.Color;
     const TPoint at{item.Left + placed.SymbolWidth + kChartGap, item.Top};
     DrawChartText(canvas, legend.Font, color, 0, at, item, entry.Text);
   }

@@ -137,6 +137,45 @@ TEST(ChartPainter, PieSlicesTurnClockwiseFromTwelveInThePaletteColours) {
   EXPECT_THAT(slices[1], HasSubstr("brush=" + Hex(clRed)));  // the third category's colour
 }
 
+// Fourteen slices, the legend beside the pie: every slice is listed, in
+// columns when one column is too short, or the legend says how many it
+// left out; beside each other no two slices share a colour, the last and
+// the first included.
+TEST(ChartPainter, APieLegendListsEverySliceOrTellsHowManyItLeftOut) {
+  const struct {
+    int Slices;
+    TRect Bounds;
+    int Listed;  // slices named; the rest told
+  } cases[] = {{14, {0, 0, 400, 200}, 14}, {14, {0, 0, 150, 60}, -1}, {11, {0, 0, 400, 300}, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Slices);
+    TChart chart;
+    chart.Legend.Alignment = TLegendAlignment::laRight;
+    std::vector<TColor> palette;
+    for (int i = 0; i < 10; ++i) palette.push_back(RGB(20 * i, 100, 200 - 20 * i));
+    chart.SetColorPalette(palette);
+    auto& pie = chart.AddSeries(std::make_unique<TPieSeries>());
+    for (int k = 0; k < c.Slices; ++k) pie.AddValue(k, 1 + k % 3, "UF" + std::to_string(k));
+    std::vector<std::string> slices, named, told;
+    for (const std::string& call : Drawn(chart, c.Bounds)) {
+      if (call.starts_with("DrawPath")) slices.push_back(call.substr(call.find("brush=")));
+      if (call.find("\"UF") != std::string::npos) named.push_back(call);
+      if (call.find("\"e mais ") != std::string::npos) told.push_back(call);
+    }
+    ASSERT_EQ(slices.size(), size_t(c.Slices));
+    for (size_t k = 0; k < slices.size(); ++k)
+      EXPECT_NE(slices[k], slices[(k + 1) % slices.size()]) << "slices " << k << " and " << (k + 1) % slices.size();
+    if (c.Listed > 0) {
+      EXPECT_EQ(named.size(), size_t(c.Listed));
+      EXPECT_TRUE(told.empty());
+    } else {
+      EXPECT_EQ(told.size(), 1u);
+      for (const std::string& call : told)
+        EXPECT_THAT(call, HasSubstr("\"e mais " + std::to_string(c.Slices - named.size()) + "\""));
+    }
+  }
+}
+
 TEST(ChartPainter, TextsOfAnyLengthStayInsideTheChart) {
   TChart chart;
   const std::string longText(400, 'W');

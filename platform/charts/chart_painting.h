@@ -18,12 +18,13 @@ constexpr int kChartGap = 4;
 
 struct TLegendEntry {
   std::string Text;
-  TColor Color = clBlack;
+  TColor Color = clBlack;  // clNone: a notice, without a symbol
 };
 
 struct TLegendPlacement {
   std::vector<TLegendEntry> Entries;
-  // One per entry shown (those that do not fit are left out): symbol and text.
+  // One per entry shown: symbol and text. When not all fit, the last one
+  // shown is a notice of how many were left out.
   std::vector<TRect> Items;
   int SymbolWidth = 0;
   int SymbolHeight = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace kuv::Charts {
 
 namespace {
@@ -45,6 +44,14 @@ TChartScale NiceChartScale(double low, double high, int pixels, int minPixels) {
   }
 }
 
-std::string ChartValueText(double value, TNumberSeparators separators) { return FloatToStr(value, separators); }
+std::string ChartValueText(double value, TNumberSeparators separators) {
+  std::string text = FloatToStr(value, separators);
+  if (text.find_first_of("Ee") != std::string::npos) return text;
+  // The whole part grouped in thousands, as the tables beside the chart show it.
+  const size_t begin = text[0] == '-' ? 1 : 0;
+  size_t at = std::min(text.find(separators.Decimal, begin), text.size());
+  for (; at > begin + 3; at -= 3) text.insert(at - 3, 1, separators.Thousand);
+  return text;
+}
 
 }  // namespace kuv::Charts

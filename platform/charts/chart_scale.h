@@ -21,8 +21,9 @@ struct TChartScale {
 // least distance between two labels.
 TChartScale NiceChartScale(double low, double high, int pixels, int minPixels);
 
-// A label's text: the value with up to 15 significant digits, in the
-// separators of the form the reader sees numbers in.
+// A label's text: the value with up to 15 significant digits, its whole
+// part grouped in thousands, in the separators of the form the reader sees
+// numbers in.
 std::string ChartValueText(double value, TNumberSeparators separators = DisplaySeparators());
 
 }  // namespace kuv::Charts

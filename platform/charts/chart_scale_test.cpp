@@ -41,8 +41,16 @@ TEST(ChartScale, TicksRunFromMinToMaxAndReadPlainly) {
   std::vector<std::string> texts;
   for (double tick : scale.Ticks()) texts.push_back(ChartValueText(tick));
   EXPECT_EQ(texts, (std::vector<std::string>{"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}));
-  EXPECT_EQ(ChartValueText(-1090.5, *LocaleSeparators("pt_BR")), "-1090,5") << "a Brazilian reader's comma";
-  EXPECT_EQ(ChartValueText(1090.5, *LocaleSeparators("C")), "1090.5");
+  // Grouped in thousands as the tables beside the chart show numbers.
+  const struct {
+    double Value;
+    const char* Locale;
+    const char* Text;
+  } cases[] = {
+      {-1090.5, "pt_BR", "-1.090,5"}, {1090.5, "C", "1,090.5"}, {12000, "pt_BR", "12.000"},
+      {999, "pt_BR", "999"},          {-100, "pt_BR", "-100"},  {1234567.25, "pt_BR", "1.234.567,25"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChartValueText(c.Value, *LocaleSeparators(c.Locale)), c.Text);
 }
 
 }  // namespace

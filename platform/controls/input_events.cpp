@@ -50,7 +50,20 @@ bool MouseActivate(TWinControl& top) {
 
 // Sends a mouse message to the control that gets the mouse at point, once
 // the thread's get-message hooks let it through.
+// An open pop-up (a list, a menu, a drop-down: WS_EX_NOACTIVATE) above top
+// under the screen point: the pointer is on it, so it takes the mouse.
+TWinControl* PopupAbove(TWinControl& top, TPoint screen) {
+  if (GetCaptureControl()) return nullptr;
+  TWinControl* above = WindowFromPoint(screen);
+  if (!above || above == &top || !(above->ExStyle() & WS_EX_NOACTIVATE)) return nullptr;
+  const std::vector<TWinControl*> shown = TopLevelWindows();
+  const auto topAt = std::find(shown.begin(), shown.end(), &top);
+  return topAt == shown.end() || std::find(topAt, shown.end(), above) != shown.end() ? above : nullptr;
+}
+
 void SendMouse(TWinControl& top, uint32_t msg, TPoint point, TShiftState shift) {
+  if (TWinControl* popup = PopupAbove(top, top.ClientToScreen(point)))
+    return SendMouse(*popup, msg, popup->ScreenToClient(top.ClientToScreen(point)), shift);
   cursorPos = top.ClientToScreen(point);
   TControl* under = ControlAtPos(top, point);
   SetMouseControl(under);  // the control left behind hears of it, captured or not

@@ -7,6 +7,9 @@
 #include "platform/data/data_set.h"
 #include "platform/values/date_time.h"
 #include "platform/values/number_format.h"
+#include "platform/values/typed_number.h"
+#include "platform/values/value_errors.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv {
 
@@ -201,6 +204,26 @@ std::string TField::AsString() {
     case TFieldType::ftBCD: return FloatToStr(value.ToDouble());
     default: return value.ToString();
   }
+}
+
+namespace {
+
+bool IsWholeNumber(TFieldType type) {
+  return type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftWord ||
+         type == TFieldType::ftAutoInc;
+}
+
+}  // namespace
+
+void TField::SetText(const std::string& text) {
+  if (OnSetText) return OnSetText(*this, text);
+  if (!IsNumeric() || text.empty()) return SetAsString(text);
+  const bool whole = IsWholeNumber(data_type_);
+  const std::optional<double> value = ReadTypedNumber(text);
+  if (!value || (whole && *value != std::trunc(*value)))
+    throw EConvertError(std::string("Valor inválido para "_w) + DisplayLabel() + ": '" + text + "' " +
+                        std::string(whole ? "não é um número inteiro"_w : "não é um número"_w));
+  SetAsVariant(whole ? Variant(static_cast<int64_t>(*value)) : Variant(*value));
 }
 
 int32_t TField::AsInteger() {

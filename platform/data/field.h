@@ -118,13 +118,10 @@ class TField {
   void SetAsVariant(const Variant& value);
   std::string AsString();
   void SetAsString(const std::string& value) { SetAsVariant(Variant(value)); }
-  // What an editor's text does: OnSetText, else SetAsString.
-  void SetText(const std::string& text) {
-    if (OnSetText)
-      OnSetText(*this, text);
-    else
-      SetAsString(text);
-  }
+  // What an editor's text does: OnSetText; else a number as a user types it
+  // (typed_number.h), raising "Valor inválido para <label>: '<text>' não é
+  // um número" for a text it cannot read; else SetAsString.
+  void SetText(const std::string& text);
   int32_t AsInteger();
   void SetAsInteger(int32_t value) { SetAsVariant(Variant(value)); }
   double AsFloat();

@@ -10,4 +10,9 @@ std::string ShownFieldText(TField& field, const std::string& format) {
   return field.IsNull() ? std::string() : ShownNumber(format, field.AsFloat());
 }
 
+std::string EditedFieldText(TField& field) {
+  if (!field.IsNumeric() || field.OnGetText || field.IsNull()) return field.AsString();
+  return ShownNumber({}, field.AsFloat());
+}
+
 }  // namespace kuv

@@ -10,4 +10,9 @@ namespace kuv {
 
 std::string ShownFieldText(TField& field, const std::string& format);
 
+// The text an editor opens with: a number in its shortest form in the
+// display separators, which the field's SetText reads back as it was;
+// any other value as its AsString.
+std::string EditedFieldText(TField& field);
+
 }  // namespace kuv

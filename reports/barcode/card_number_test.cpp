@@ -96,7 +96,7 @@ TEST_F(CardKeySetting, AKeyFileOthersMayReadIsRefused) {
     FormatCardNumber("00112233");
     FAIL() << "no error";
   } catch (const Exception& e) {
-    EXPECT_NE(e.Message().find("private to its owner"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("privado ao dono"), std::string::npos) << e.Message();
     EXPECT_EQ(e.Message().find("chave de teste"), std::string::npos) << "the key shows in the message";
   }
 }

@@ -92,7 +92,7 @@ void UpdateData(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   }
   if (columns.empty()) throw Exception("FIELDS has no rows");
   IntfPtr<IkuvCommand> command = context->Command(kDataSource);
-  if (!CallerInGroup(in, kAdministratorGroupName) && GroupOfTargetTable(*command, table).empty())
+  if (!CallerIsAdmin(in) && GroupOfTargetTable(*command, table).empty())
     throw Exception(std::string("Tabela de metas inválida: "_w) + table);
   command->SetRowsetParam("DATA", data.get());
   command->Run("DELETE FROM " + table + "; #EACH() DATA; INSERT INTO " + table + " ( " + columns + " ) VALUES (" +

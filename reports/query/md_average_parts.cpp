@@ -7,9 +7,13 @@
 namespace kuv::Reports {
 
 std::vector<TAveragedFact> AddAverageParts(MDModel::TMDProcessor& query) {
-  const auto hidden = [&](const std::string& expression) {
+  // "{l: ~}" is the query's own grouping, so the value is the plain
+  // aggregate's; the written level gives the column a name of its own, apart
+  // from a visible measure of the same aggregate (a "faturamento" beside
+  // "avg(venda.valor)").
+  const auto hidden = [&](const std::string& aggregate) {
     MDModel::TMDQueryMember& member = query.AddFactMember();
-    member.SetExpression(expression);
+    member.SetExpression(aggregate + "{l: ~}");
     member.Visible = false;
     return member.ColumnName;
   };

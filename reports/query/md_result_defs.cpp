@@ -177,11 +177,16 @@ std::string RunningValueText(const TMDQueryMember& member) {
   return {};
 }
 
-// The query's own member (not running, not the compiler's) written as the value.
+// The query's own member (not running, not the compiler's) written as the
+// value, or giving its column: a condition's "rank(sum(x))" ranks the
+// member "faturamento" stands for.
 const TMDQueryMember* ValueMember(const TMDProcessor& query, const std::string& value) {
+  const std::string column = value.empty() ? std::string() : query.Translate(value);
   for (int i = 0; !value.empty() && i < query.GetMemberCount(); ++i) {
     const TMDQueryMember& member = query.GetMember(i);
-    if (member.RunningKind == 0 && !member.AutoAdded && SameTextAscii(member.RawExpression, value)) return &member;
+    if (member.RunningKind == 0 && !member.AutoAdded &&
+        (SameTextAscii(member.RawExpression, value) || SameTextAscii(member.ColumnName, column)))
+      return &member;
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sample universe (samples/mdmeta) read from the source tree, for the
-// query views' tests; its database is never asked.
+// query views' tests, or from a folder of its files (the benchmarks' copy of
+// the one installed beside kuvhost); its database is never asked.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,11 +13,17 @@ namespace kuv::MDModel {
 
 class TSampleUniverse : public TTestUniverse {
  public:
-  TSampleUniverse() {
-    const char* source = std::getenv("KUV_SOURCE_DIR");
-    MetaStorage = std::make_shared<TMDOFolderStorage>(std::string(source ? source : ".") + "/samples/mdmeta");
+  TSampleUniverse() : TSampleUniverse(SourceFolder()) {}
+  explicit TSampleUniverse(const std::string& folder) {
+    MetaStorage = std::make_shared<TMDOFolderStorage>(folder);
     DataSource = "quillomar";
     LoadFromFile("quillomar.mdu");
+  }
+
+ private:
+  static std::string SourceFolder() {
+    const char* source = std::getenv("KUV_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/samples/mdmeta";
   }
 };
 

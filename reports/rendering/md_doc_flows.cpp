@@ -9,6 +9,7 @@
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/model/md_master_page_layout.h"
 #include "reports/model/md_pages_layout.h"
+#include "reports/rendering/md_cell_value.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_doc_table_cells.h"
 #include "reports/rendering/md_html_renderer_canvas.h"
@@ -169,8 +170,8 @@ int32_t TMDDocRenderer::RenderTextFlow(TRect& rect, bool last, TDataSet* dataSet
       for (int32_t i = 0; i < flow.Items().Count(); ++i) {
         TMDCustomDataItem& item = *flow.Items().Item(i);
         TField* field = dataSet->FindField(item.ResultFieldName);
-        const std::string text =
-            DropOrderingPrefix(field ? field->DisplayText() : std::string(), item.GetExprInfo().HasOrdering);
+        const std::string text = DropOrderingPrefix(field ? FieldText(*field, item.GetDisplayFormat()) : std::string(),
+                                                    item.GetExprInfo().HasOrdering);
         context.Values.push_back(EscapeHtml(text));
       }
     }

@@ -7,6 +7,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/graphics/metafile.h"
+#include "platform/values/display_locale_scope_for_tests.h"
 #include "reports/items/graphs/md_graph_layout.h"
 #include "reports/items/report_items_fixture_for_tests.h"
 #include "reports/model/md_pages_layout.h"
@@ -100,6 +101,20 @@ TEST_F(GraphRender, RepeatedCategoriesAreOneAndSortedWithoutSeriesItemsOneUntitl
   const auto chart = Fill(graph, *rows);
   EXPECT_EQ(Shown(*chart),
             (std::vector<std::string>{": SP\rSantos=1@2 RJ\rRio=2@1 SP\rSantos=4@2 MG\rBH=8@0"}));
+}
+
+// A numeric category reads as a table cell shows it: by its item's display
+// format, in the display locale, and sorts by that text.
+TEST_F(GraphRender, ANumericCategoryReadsInItsDisplayFormatAndLocale) {
+  const TDisplayLocaleScope brazil("pt_BR");
+  TMDGraphLayout& graph = Graph({}, {"MES", "META"}, {"VALOR"});
+  graph.GetCategories().Item(0)->SetDisplayFormat("00");
+  graph.GetCategories().Item(1)->SetDisplayFormat("#,##0.00");
+  auto rows = Testing::MakeView(Testing::MakeRecordset(
+      {{"MES", 'N', 2, 0}, {"META", 'N', 10, 2}, {"VALOR", 'N', 8, 2}},
+      {{Variant(10), Variant(1090.5), Variant(1.0)}, {Variant(2), Variant(12000.0), Variant(2.0)}}));
+  const auto chart = Fill(graph, *rows);
+  EXPECT_EQ(Shown(*chart), (std::vector<std::string>{": 10\r1.090,50=1@1 02\r12.000,00=2@0"}));
 }
 
 TEST_F(GraphRender, AFieldTheDataSetLacksReadsAsTheValuesItemsCaption) {

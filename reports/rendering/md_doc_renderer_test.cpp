@@ -210,7 +210,10 @@ TEST_F(DocRenderer, TheTextBelowABandStartsTwoPixelsAboveTheBandsBoxBottom) {
     for (int32_t i = 0; i < p.ObjectCount() && firstLine < 0; ++i) {
       if (auto* box = dynamic_cast<TGmTextBoxObject*>(&p.Object(i))) bandBottom = box->Bounds().Bottom * 96;
       auto* text = dynamic_cast<TGmTextObject*>(&p.Object(i));
-      if (text && text->Text().starts_with("w")) firstLine = text->Bounds().Top * 96;
+      // A blank that did not fit the line before may open the line.
+      if (text && text->Text().find_first_not_of(' ') != std::string::npos &&
+          text->Text()[text->Text().find_first_not_of(' ')] == 'w')
+        firstLine = text->Bounds().Top * 96;
     }
     ASSERT_GE(bandBottom, 0) << page;
     ASSERT_GE(firstLine, 0) << page;

@@ -79,6 +79,17 @@ std::string SparklineCaption(TMDTableLayoutSparklineItem& item, TDataSet& dataSe
   return caption;
 }
 
+// The total column's caption. A horizontal page that shows some of the
+// cross values totals only those, and says so ("Total 6\x9610"), so that
+// its total does not read as the total of all of them.
+std::string CrossTotalCaption(TMDTableLayoutItem& level, TField* listField, const std::vector<std::string>& shown) {
+  if (shown.empty() || shown.size() >= CrossValues(listField, TCrossRange{}).size()) return "Total";
+  const std::string format = level.GetDisplayFormat();
+  std::string caption = "Total " + CrossValueText(shown.front(), format);
+  if (shown.size() > 1) caption += "\x96" + CrossValueText(shown.back(), format);
+  return caption;
+}
+
 }  // namespace
 
 int32_t TMDDocRenderer::DrawTableHeader(TRect& rect, const TTableColumns& columns, TDataSet& dataSet,
@@ -140,7 +151,9 @@ int32_t TMDDocRenderer::DrawTableHeader(TRect& rect, const TTableColumns& column
         for (int32_t k = 0; k < data.Count(); ++k)
           row.Add(acData, k, cpTotals, "Tot. " + data.GetTableItem(k)->GetCaption());
       } else {
-        row.Add(acRows, level, cpTotals, "Total");
+        TMDTableLayoutItem& last = *rows.GetTableItem(rows.Count() - 1);
+        row.Add(acRows, level, cpTotals,
+                CrossTotalCaption(last, dataSet.FindField("array_" + last.ResultFieldName), levels.back()));
       }
     }
     if (acrossMeasures) {

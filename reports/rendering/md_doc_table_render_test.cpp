@@ -68,7 +68,7 @@ class TableRender : public Testing::TDocBodyFixture {
 };
 
 const std::set<std::string> kSalesTexts = {"RJ",    "SP", "Caio", "Ana", "Bia", "20.00", "15.00", "7.00", "22.00", "42.00",
-                                           "Total da Quebra", "Total Geral", "SubTotal"};
+                                           "Total de RJ", "Total de SP", "Total Geral", "SubTotal"};
 
 // ---- groups and totals ---------------------------------------------------------------------
 
@@ -77,8 +77,8 @@ TEST_F(TableRender, BreaksCloseWithTheirTotalsAndTheTableWithTheGrandTotal) {
   TRect rect{0, 96, 600, 96};
   EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
   EXPECT_EQ(Only(Texts(), kSalesTexts),
-            (std::vector<std::string>{"RJ", "Caio", "20.00", "Total da Quebra", "20.00", "SP", "Ana", "15.00", "Bia", "7.00",
-                                      "Total da Quebra", "22.00", "Total Geral", "42.00"}));
+            (std::vector<std::string>{"RJ", "Caio", "20.00", "Total de RJ", "20.00", "SP", "Ana", "15.00", "Bia", "7.00",
+                                      "Total de SP", "22.00", "Total Geral", "42.00"}));
   EXPECT_LT(TopOf("Total Geral"), rect.Bottom);
   // One table group node per break value, in the order of the data.
   TMDNTreeNode& item = renderer->GetNavigationTree().GetRoot().Child(0);
@@ -106,6 +106,19 @@ TEST_F(TableRender, ATableWithOneRecordPrintsNoTotals) {
   EXPECT_EQ(Only(Texts(), kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20.00"}));
 }
 
+// Nested breaks closing together: each total row names the value it
+// closes, in its break item's display format.
+TEST_F(TableRender, EachBreakTotalNamesItsValue) {
+  Load(Testing::Report(
+      {Table(Dim("carteira.nome"), kFaturamento, kByUf + Break(Dim("carteira.codigo", "displayformat=\"000\"")))}));
+  TRect rect{0, 96, 600, 96};
+  EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
+  EXPECT_EQ(Only(Texts(), {"Total de 001", "Total de 002", "Total de 003", "Total de RJ", "Total de SP", "Total Geral",
+                           "Total da Quebra"}),
+            (std::vector<std::string>{"Total de 003", "Total de RJ", "Total de 001", "Total de 002", "Total de SP",
+                                      "Total Geral"}));
+}
+
 // The group change at Ana prints Rio's total, which finds no room: the
 // next page prints it before Ana, and Caio's row only once.
 TEST_F(TableRender, TotalsWithoutRoomGoFirstOnTheNextPageWithoutTheRowAgain) {
@@ -113,13 +126,13 @@ TEST_F(TableRender, TotalsWithoutRoomGoFirstOnTheNextPageWithoutTheRowAgain) {
   Load(report);
   TRect probe{0, 96, 600, 96};
   renderer->RenderBody(document.MasterPage(), probe, false);
-  const int32_t caioTop = TopOf("Caio"), totalTop = TopOf("Total da Quebra");
+  const int32_t caioTop = TopOf("Caio"), totalTop = TopOf("Total de RJ");
   Load(report);
   const auto pages = RenderPages({totalTop + 5, 1000});
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(Only(pages[0], kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20.00"}));
   EXPECT_EQ(Only(pages[1], kSalesTexts),
-            (std::vector<std::string>{"RJ", "Total da Quebra", "20.00", "SP", "Ana", "15.00", "Bia", "7.00", "Total da Quebra",
+            (std::vector<std::string>{"RJ", "Total de RJ", "20.00", "SP", "Ana", "15.00", "Bia", "7.00", "Total de SP",
                                       "22.00", "Total Geral", "42.00"}));
   EXPECT_LT(caioTop, totalTop);
 }
@@ -168,8 +181,8 @@ TEST_F(TableRender, OnThePagesOwnDataTheHeaderGroupsCloseTheTable) {
   TRect rect{0, 96, 600, 96};
   EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
   EXPECT_EQ(Only(Texts(), kSalesTexts),
-            (std::vector<std::string>{"RJ", "Caio", "20.00", "Total da Quebra", "20.00", "SP", "Ana", "15.00", "Bia",
-                                      "7.00", "Total da Quebra", "22.00", "Total Geral", "42.00"}));
+            (std::vector<std::string>{"RJ", "Caio", "20.00", "Total de RJ", "20.00", "SP", "Ana", "15.00", "Bia",
+                                      "7.00", "Total de SP", "22.00", "Total Geral", "42.00"}));
 }
 
 // Beside a flow the table has a query of its own, merged into the page's
@@ -183,7 +196,7 @@ TEST_F(TableRender, ATableOfItsOwnFindsItsTotalsInThePagesRecords) {
   EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
   EXPECT_EQ(Only(Texts(), kSalesTexts),
             (std::vector<std::string>{"RJ", "RJ", "RJ", "Caio", "20.00", "SP", "SP", "SP", "Ana", "15.00", "Bia",
-                                      "7.00", "Total da Quebra", "22.00", "Total Geral", "22.00"}))
+                                      "7.00", "Total de SP", "22.00", "Total Geral", "22.00"}))
       << "Rio's table has one record: no totals";
 }
 
@@ -210,7 +223,7 @@ TEST_F(TableRender, ABandWithoutRoomForItsFirstRowGoesWithIt) {
   Load(report);
   const auto pages = RenderPages({anaTop + 5, 1000});
   ASSERT_GE(pages.size(), 2u);
-  EXPECT_EQ(Only(pages[0], kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20.00", "Total da Quebra", "20.00"}));
+  EXPECT_EQ(Only(pages[0], kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20.00", "Total de RJ", "20.00"}));
   EXPECT_EQ(Only(pages[1], {"SP", "Ana"}), (std::vector<std::string>{"SP", "Ana"}));
   TMDNTreeNode& item = renderer->GetNavigationTree().GetRoot().Child(0);
   ASSERT_EQ(item.Count(), 2);
@@ -293,7 +306,11 @@ TEST_F(TableRender, TwelveCrossValuesGoOnHorizontalPagesOfFiveFiveAndTwo) {
   for (size_t p = 0; p < pages.size(); ++p) {
     EXPECT_EQ(Only(pages[p], states), shown[p]) << "page " << p + 1;
     EXPECT_EQ(Only(pages[p], {"Ana", "Bia", "Total Geral"}), (std::vector<std::string>{"Ana", "Bia", "Total Geral"}));
+    // The total column adds up the page's values and does not read as the
+    // total of all of them: it names them (cut to its cell where narrow).
+    EXPECT_EQ(Only(pages[p], {"Total"}), std::vector<std::string>{}) << "page " << p + 1;
   }
+  EXPECT_EQ(Only(pages[2], {"Total MG\x96MS"}), std::vector<std::string>{"Total MG\x96MS"});
   // The total column adds the values of its own page: 11 + 12 for Ana.
   const std::vector<std::string> lastPage = {"11.00",    "12.00",    "23.00",    "1,100.00", "1,200.00",
                                              "2,300.00", "1,111.00", "1,212.00", "2,323.00"};

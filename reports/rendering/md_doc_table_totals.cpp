@@ -1,7 +1,9 @@
 // The total rows of a rendered table. The page dataset computed the
 // totals; a closing group's row shows its total record: "Total Geral" for
-// the whole table, "Total da Quebra" for a band group, "SubTotal" under a
-// cols item with the key values of the columns before it.
+// the whole table, "Total de " and the group's values for a band group (so
+// that nested breaks closing together say which each closes), "SubTotal"
+// under a cols item with the key values of the columns before it.
+#include "platform/text/ansi_case.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/query/md_page_dataset.h"
 #include "reports/rendering/md_cell_value.h"
@@ -26,6 +28,28 @@ void SetTotalValue(TMDDocTable& doc, int32_t column, TMDTableLayoutItem& item, T
   TField* field = totals.FindField(item.ResultFieldName);
   if (field) doc.SetItemText(column, item, FieldText(*field, item.GetDisplayFormat()));
   else doc.SetCellText(column, "-");
+}
+
+// The display format of the band item that keys a group on field; none
+// for a page header's group, whose band the page draws.
+std::string KeyFormat(const TRenderTableGroup& group, const std::string& field) {
+  for (int32_t i = 0; group.Band && i < group.Band->Items().Count(); ++i)
+    if (SameTextAscii(group.Band->Items().Item(i)->ResultFieldName, field))
+      return group.Band->Items().Item(i)->GetDisplayFormat();
+  return std::string();
+}
+
+// "Total de " and the group's own key values as the total record holds
+// them, in their items' display formats; "Total da Quebra" when the record
+// has none of them.
+std::string GroupTotalCaption(const TRenderTableGroup& group, TDataSet& totals) {
+  std::string values;
+  for (TField* key : group.KeyFields) {
+    TField* field = key ? totals.FindField(key->FieldName()) : nullptr;
+    const std::string text = field ? FieldText(*field, KeyFormat(group, key->FieldName())) : std::string();
+    if (!text.empty()) values += (values.empty() ? "" : " / ") + text;
+  }
+  return values.empty() ? "Total da Quebra" : "Total de " + values;
 }
 
 }  // namespace
@@ -92,7 +116,7 @@ int32_t TMDDocRenderer::DrawTotalRow(TMDTableLayout& table, const TRenderTableGr
     if (!styled(acCols, i, cpCaption)) continue;
     if (i == own) doc.SetCellText(column, "SubTotal");
     else if (i < own) SetTotalValue(doc, column, *cols.GetTableItem(i), totals);
-    else if (i == 0) doc.SetCellText(column, group ? "Total da Quebra" : "Total Geral");
+    else if (i == 0) doc.SetCellText(column, group ? GroupTotalCaption(*group, totals) : "Total Geral");
   }
   auto values = [&](TMDTableLayoutListEx& area) {
     for (int32_t i = 0; i < area.Count(); ++i, ++column)

@@ -16,6 +16,7 @@
 #include "platform/text/ansi_case.h"
 #include "reports/items/graphs/md_graph_layout.h"
 #include "reports/items/graphs/md_graph_setup.h"
+#include "reports/rendering/md_cell_value.h"
 
 namespace kuv::Reports {
 
@@ -45,7 +46,7 @@ std::string GraphLabel(const TLabelFields& fields, TMDCustomDataItem& valuesItem
   std::string label;
   for (size_t f = 0; f < fields.Fields.size(); ++f) {
     TField* field = fields.Fields[f];
-    std::string text = field ? field->DisplayText() : valuesItem.GetCaption();
+    std::string text = field ? FieldText(*field, fields.Items[f]->GetDisplayFormat()) : valuesItem.GetCaption();
     if (field && fields.Items[f]->GetExprInfo().HasOrdering) text.erase(0, std::min(text.size(), kGraphOrderingPrefix));
     label += text + separator;
   }

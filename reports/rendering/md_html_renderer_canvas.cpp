@@ -1,5 +1,6 @@
 #include "reports/rendering/md_html_renderer_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "reports/model/md_measure_dc.h"
@@ -21,12 +22,17 @@ void THTMLRendererCanvas::KeepFont() {
   extents_.clear();
 }
 
+TCanvas THTMLRendererCanvas::Screen() {
+  TCanvas screen(&SharedMeasureDC());
+  screen.Font = canvas_.Font;
+  screen.Font.PixelsPerInch = kScreenPpi;
+  return screen;
+}
+
 void THTMLRendererCanvas::GetTextMetrics(TTextMetric& metrics) {
   KeepFont();
   if (!hasMetrics_) {
-    TCanvas screen(&SharedMeasureDC());
-    screen.Font = canvas_.Font;
-    screen.Font.PixelsPerInch = kScreenPpi;
+    TCanvas screen = Screen();
     metrics_.tmAscent = screen.TextAscent();
     metrics_.tmHeight = screen.TextHeight("Ag");
     hasMetrics_ = true;
@@ -39,7 +45,10 @@ void THTMLRendererCanvas::TextExtent(const std::string& text, TPoint& size) {
   auto kept = extents_.find(text);
   if (kept == extents_.end()) {
     TGmValueSize& extent = canvas_.TextExtent(text);
-    kept = extents_.emplace(text, TPoint{ScreenPixels(extent.Y.AsInches()), ScreenPixels(extent.X.AsInches())}).first;
+    // The wider of the face's exact width and the one the screen draws, its
+    // advances hinted to whole pixels: a line laid out by either fits both.
+    const int32_t width = std::max(ScreenPixels(extent.Y.AsInches()), Screen().TextWidth(text));
+    kept = extents_.emplace(text, TPoint{width, ScreenPixels(extent.X.AsInches())}).first;
   }
   size = kept->second;
 }

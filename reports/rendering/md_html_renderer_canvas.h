@@ -28,6 +28,8 @@ class THTMLRendererCanvas : public IHTMLRendererCanvas {
  private:
   // Drops what was kept when the canvas font is no longer the one measured.
   void KeepFont();
+  // A canvas on the screen measuring context in the canvas font.
+  TCanvas Screen();
 
   TGmCanvas& canvas_;
   TCanvasFont keptFont_;

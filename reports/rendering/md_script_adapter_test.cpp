@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/reference_picture_for_tests.h"
+#include "platform/graphics/cairo_dc.h"
 #include "reports/query/md_page_sub_dataset.h"
 #include "reports/rendering/md_html_renderer_canvas.h"
 #include "reports/rendering/md_record_view.h"
@@ -77,7 +78,7 @@ TEST(HTMLRendererCanvas, MeasuresInScreenPixelsWidthFirst) {
   TPoint size;
   bridge.TextExtent("Largura", size);
   TGmValueSize& extent = list.Canvas().TextExtent("Largura");
-  EXPECT_EQ(size.X, std::lround(double(extent.Y.AsInches()) * 96));
+  EXPECT_GE(size.X, std::lround(double(extent.Y.AsInches()) * 96));
   EXPECT_EQ(size.Y, std::lround(double(extent.X.AsInches()) * 96));
   EXPECT_GT(size.X, 2 * size.Y);
   TTextMetric metrics;
@@ -90,6 +91,30 @@ TEST(HTMLRendererCanvas, MeasuresInScreenPixelsWidthFirst) {
   EXPECT_EQ(text.Text(), "Ol\xE1");
   EXPECT_NEAR(double(text.Bounds().Left), 1.0, 1e-9);
   EXPECT_NEAR(double(text.Bounds().Top), 0.5, 1e-9);
+}
+
+// At 8 points the screen rounds this face's advances up to whole pixels:
+// a line laid out by the face's exact widths runs past its box where it is
+// drawn, so a text is as wide as the wider of the two.
+TEST(HTMLRendererCanvas, ATextIsAsWideAsTheScreenDrawsIt) {
+  TGmPageList list;
+  list.NewPage();
+  THTMLRendererCanvas bridge(list.Canvas());
+  TCanvasFont font = list.Canvas().Font;
+  font.Name = "DejaVu Sans";
+  font.Points = 8;
+  bridge.SetFont(font);
+  const std::string text = "um texto longo para medir o corpo de uma linha inteira da p\xE1gina";
+  TPoint size;
+  bridge.TextExtent(text, size);
+  TCairoDC screenDC(1, 1);
+  TCanvas screen(&screenDC);
+  screen.Font = font;
+  screen.Font.PixelsPerInch = 96;
+  const int32_t drawn = screen.TextWidth(text);
+  const int32_t exact = int32_t(std::lround(double(list.Canvas().TextExtent(text).Y.AsInches()) * 96));
+  ASSERT_GT(drawn, exact) << "the face's advances, rounded, widen the line";
+  EXPECT_EQ(size.X, drawn);
 }
 
 TEST(RecordView, ViewPathNamesRecordViewsOnly) {

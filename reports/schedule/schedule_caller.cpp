@@ -2,14 +2,11 @@
 
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/security/admin_group.h"
 
 namespace kuv::Reports {
 
-namespace {
-constexpr const char* kAdministrators = "ADMIN";
-}  // namespace
-
-bool IsAdministrator(const TScheduleCaller& caller) { return SameTextAscii(caller.Group, kAdministrators); }
+bool IsAdministrator(const TScheduleCaller& caller) { return IsAdminGroup(caller.Group); }
 
 bool MayRunSchedules(const TScheduleCaller& caller, const std::string& scheduleUser) {
   return !caller.User.empty() && (SameTextAscii(caller.User, scheduleUser) || IsAdministrator(caller));

@@ -1,8 +1,7 @@
 #pragma once
 // Who may run the schedulers (the report scheduler, the viewlet refresh)
 // and make calls as another user for them: the scheduler's user
-// ([REPORTS] SCHEDULE_USER) and administrators (group ADMIN), both names
-// ignoring case. A caller without a user is no one.
+// ([REPORTS] SCHEDULE_USER, ignoring case) and administrators (IsAdminGroup). A caller without a user is no one.
 #include <string>
 
 namespace kuv::Reports {

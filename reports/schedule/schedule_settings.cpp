@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/config/ini_file.h"
-#include "platform/os/password_file.h"
+#include "server/common/security/password_file.h"
 #include "platform/os/program_path.h"
 #include "server/common/config/server_settings_file.h"
 

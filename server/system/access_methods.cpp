@@ -23,7 +23,7 @@ IntfPtr<IkuvHostServices> Services(IkuvInput* in) {
 // The workstation whose counts the caller may read; none (every one) for an
 // administrator.
 std::optional<std::string> OwnWorkstation(IkuvInput* in) {
-  if (CallerInGroup(in, kAdministratorGroupName)) return std::nullopt;
+  if (CallerIsAdmin(in)) return std::nullopt;
   IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
   return info ? info->Property(kCallerWorkstationTag) : std::string();
 }

@@ -225,7 +225,7 @@ class TAccountMigration {
 
 void MessengerMigrationOldConfig(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   // It writes the accounts every user sends with and the branches' settings (level 0).
-  RequireGroupAtTopLevel(in, "MESSENGER.ACCOUNTS.MigrationOldConfig", kAdministratorGroupName);
+  RequireGroupAtTopLevel(in, "MESSENGER.ACCOUNTS.MigrationOldConfig", kAdminGroup);
   TAccountMigration(in, context).Run();
 }
 

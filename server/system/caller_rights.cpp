@@ -3,14 +3,18 @@
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/program_path.h"
-#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/entry/definition_writers.h"
 #include "server/common/config/server_settings_file.h"
 
 namespace kuv {
+namespace {
 
-bool CallerInGroup(IkuvInput* in, const std::string& group) { return AnsiSameText(in->GroupName(), group); }
+bool CallerInGroup(IkuvInput* in, const std::string& group) { return SameGroupName(in->GroupName(), group); }
+
+}  // namespace
+
+bool CallerIsAdmin(IkuvInput* in) { return IsAdminGroup(in->GroupName()); }
 
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group) {
   if (!CallerInGroup(in, group)) throw Exception("Acesso negado: " + method + " exige o grupo " + group);
@@ -20,7 +24,7 @@ void RequireWritersInGroup(IkuvInput* in, const std::string& method, const std::
   IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
   if (!info) return;
   for (const std::string& writer : DefinitionWriterGroups(info->Property(kDefinitionWritersTag)))
-    if (!AnsiSameText(writer, group))
+    if (!SameGroupName(writer, group))
       throw Exception("Acesso negado: " + method + " exige o grupo " + group +
                       (writer.empty() ? std::string(" (definição gravada sem autor)"_w)
                                       : std::string(" (definição gravada pelo grupo "_w) + writer + ")"));
@@ -42,7 +46,7 @@ void RequireGroupAtTopLevel(IkuvInput* in, const std::string& method, const std:
 
 std::string GroupSettingIn(const std::string& programFolder, const std::string& key) {
   TIniFile ini(ServerSettingsFile(programFolder));
-  return ini.ReadString("KUVSYSTEM", key, kAdministratorGroupName);
+  return ini.ReadString("KUVSYSTEM", key, kAdminGroup);
 }
 
 void RequireMetadataGroupAtTopLevel(IkuvInput* in, const std::string& method) {

@@ -7,14 +7,12 @@
 #include <string>
 
 #include "server/common/entry/host_interfaces.h"
+#include "server/common/security/admin_group.h"
 
 namespace kuv {
 
-// The administrators' group.
-inline constexpr const char* kAdministratorGroupName = "ADMIN";
-
-// Whether the caller's group is group (ignoring letter case).
-bool CallerInGroup(IkuvInput* in, const std::string& group);
+// Whether the caller is an administrator (IsAdminGroup).
+bool CallerIsAdmin(IkuvInput* in);
 // Raises "Acesso negado: <method> exige o grupo <group>" unless the caller's
 // group is group.
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group);

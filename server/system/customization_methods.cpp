@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/system/caller_rights.h"
 #include "server/system/host_routines.h"
 #include "server/system/method_view_customizer.h"
 #include "server/system/registry_impl.h"
@@ -13,7 +14,6 @@ namespace kuv {
 
 namespace {
 
-constexpr const char* kCustomizationAdmin = "ADMIN";
 constexpr const char* kResultSubKey = "\\RESULTSET";
 
 // The identity comes from the session; another user's or group's name, and
@@ -109,9 +109,9 @@ TAskedKey AskedKey(IkuvInput* in) {
 
 void CheckCustomizationAccess(IkuvInput* in, const std::string& userName, const std::string& groupName,
                               int saveLevel) {
-  if (AnsiSameText(in->GroupName(), kCustomizationAdmin)) return;
+  if (CallerIsAdmin(in)) return;
   const bool otherUser = !userName.empty() && !AnsiSameText(userName, in->UserName());
-  const bool otherGroup = !groupName.empty() && !AnsiSameText(groupName, in->GroupName());
+  const bool otherGroup = !groupName.empty() && !SameGroupName(groupName, in->GroupName());
   if (otherUser || otherGroup || saveLevel == 0 || saveLevel == 1)
     throw Exception(std::string("Acesso negado: personalização de outro usuário ou nível exige o grupo ADMIN"_w));
 }

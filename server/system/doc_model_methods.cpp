@@ -91,7 +91,7 @@ std::string PublishedCheck() {
 }
 
 void CheckAdmin(IkuvInput* in, const char* method) {
-  RequireGroup(in, std::string("DOC_MODELS.") + method, kAdministratorGroupName);
+  RequireGroup(in, std::string("DOC_MODELS.") + method, kAdminGroup);
 }
 
 // Runs a "#CALL" step; a step that answers no row stops the installation.

@@ -102,8 +102,8 @@ std::string ReadChunk(THandle handle, const std::string& path, int32_t position,
   return chunk;
 }
 
+// The position is checked before the file is opened.
 size_t WriteChunk(THandle handle, const std::string& path, int32_t position, const std::string& bytes) {
-  CheckPosition(position, path);
   return MoveBytes(bytes.size(), "Cannot write " + path, [&](size_t done) {
     return pwrite(handle, bytes.data() + done, bytes.size() - done, position + static_cast<off_t>(done));
   });
@@ -136,7 +136,7 @@ void CheckFileSize(int64_t end, int64_t limit) {
 void CheckMayWrite(IkuvInput* in, const std::string& base, const std::string& target) {
   const std::string name = FileServiceName(base, target);
   if (AnsiSameText(name.substr(0, name.find('\\')), kAppsFolder))
-    RequireGroupAtTopLevel(in, "FILES.WriteFile", kAdministratorGroupName);
+    RequireGroupAtTopLevel(in, "FILES.WriteFile", kAdminGroup);
   CheckUploadAccess(in, name);
 }
 
@@ -203,8 +203,9 @@ void FilesReadFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 }
 
 void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
-  const std::string target = WriteTarget(in);
+  // Everything the call sends is checked before a file or folder is made.
   const int32_t position = IntParam(in, "POSITION");
+  CheckPosition(position, FileServiceFolder(in->ServerFolder()) + ParamText(in, "FILENAME"));
   const int32_t declared = std::max(0, IntParam(in, "NBYTES"));
   const size_t hint = static_cast<size_t>(std::max(0, IntParam(in, "COMPBYTES")));
   const int64_t limit = ChunkLimit(in);
@@ -214,6 +215,7 @@ void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   if (!buffer.empty() && ParamValue(in, "COMPRESS").ToBool())
     buffer = ZlibDecompress(buffer, hint, static_cast<size_t>(limit));
   if (!buffer.empty()) CheckFileSize(position + static_cast<int64_t>(buffer.size()), FileSizeLimit(in));
+  const std::string target = WriteTarget(in);
   SystemState().FileReadCache->FreeIfIdle(target);
   size_t written = 0;
   {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 
+#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/ansi_case.h"
@@ -157,8 +158,16 @@ TEST_F(FileService, WriteCutsTheBufferOrTheCountToTheShorter) {
   EXPECT_EQ(shorter.At(0, "NBYTES").ToInt(), 2);
   EXPECT_EQ(shorter.At(0, "FILENAME").ToString(), "sub\\novo\\b.txt");  // the case the disk holds
   EXPECT_EQ(ReadFileBytes(files_ + "sub/novo/b.txt"), std::string("abcdef\0\0xy", 10));
-  EXPECT_THROW(Call(&FilesWriteFile, {{"FILENAME", "b.txt"}, {"POSITION", -1}, {"BUFFER", "a"}, {"NBYTES", 1}}),
-               Exception);
+}
+
+// A write from before the start is refused before a file is made: a named
+// one and an upload alike leave nothing behind.
+TEST_F(FileService, ANegativePositionIsRefusedBeforeAnyFileIsMade) {
+  for (const TTestValues& values : {TTestValues{{"FILENAME", "b.txt"}, {"POSITION", -1}, {"BUFFER", "a"}, {"NBYTES", 1}},
+                                    TTestValues{{"FILENAME", "sub\\c.txt"}, {"POSITION", -5}, {"BUFFER", ""}, {"NBYTES", 0}},
+                                    TTestValues{{"POSITION", -1}, {"BUFFER", "a"}, {"NBYTES", 1}}})
+    EXPECT_NE(RefusalOf([&] { Call(&FilesWriteFile, values); }).find("Cannot position"), std::string::npos);
+  EXPECT_EQ(ListFiles(files_, "*", ListKind::FilesAndDirectories), std::vector<std::string>{});
 }
 
 TEST_F(FileService, ASecondReadSeesWhatAWriteBetweenPut) {

@@ -22,7 +22,10 @@ void UtilsGetNewGuid(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 //   HTTP_MAX_CALLS=          calls that may wait at once in the server
 //                            (default: half of [SERVER] WORKERS, at least 1);
 //                            beyond them "Servidor ocupado: ..." at once
-//   HTTP_DENY=169.254.0.0/16;fe80::/10  networks never called (rest_client.h)
+//   HTTP_DENY=127.0.0.0/8;0.0.0.0/8;::1/128;::/128;169.254.0.0/16;fe80::/10
+//                            networks never called (rest_client.h): loopback
+//                            and link-local; an operator lists others, or
+//                            fewer (an empty value denies none)
 struct THttpSettings {
   int64_t MaxBytes = 0;
   int TimeoutMs = 0;

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -53,6 +54,14 @@ class HttpMethods : public ::testing::Test {
     waitpid(server_, nullptr, 0);
     delete folder_;
   }
+
+  // The test servers listen on loopback, which the server's calls reach
+  // only when an operator's setting lets them.
+  HttpMethods() { Settings(""); }
+  void Settings(const std::string& lines) {
+    WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_DENY=" + std::string(kLinkLocal) + "\r\n" + lines);
+  }
+  static constexpr const char* kLinkLocal = "169.254.0.0/16;fe80::/10";
 
   static std::string Url(const std::string& path, int port = plain_, const char* scheme = "http") {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
@@ -121,7 +130,7 @@ TEST_F(HttpMethods, RefusesOtherSchemesBadHeadersLargeBodiesAndUntrustedCertific
   EXPECT_EQ(Get("/count/echo"), reached);  // no bad request reached the server
 
   EXPECT_EQ(Get("/big").size(), 2000u);
-  WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_MAX_BYTES=1000\r\n");
+  Settings("HTTP_MAX_BYTES=1000\r\n");
   EXPECT_EQ(Error(&HttpGet, {{"url", Url("/big")}}), "Resposta HTTP excede 1000 bytes");
 
   std::string tls = Error(&HttpGet, {{"url", Url("/echo", secure_, "https")}});
@@ -130,6 +139,7 @@ TEST_F(HttpMethods, RefusesOtherSchemesBadHeadersLargeBodiesAndUntrustedCertific
 
 TEST_F(HttpMethods, AClientKeepsOneConnectionPerServerAndPort) {
   TRESTClient client;
+  client.Deny = TNetworkList(kLinkLocal);
   std::string response;
   client.Get(Url("/echo"), false, response);
   client.Get(Url("/moved"), false, response);
@@ -137,6 +147,7 @@ TEST_F(HttpMethods, AClientKeepsOneConnectionPerServerAndPort) {
   client.Get(Url("/echo", other_), false, response);
   EXPECT_EQ(client.ConnectionsOpened(), 2);
   TRESTClient based(Url(""));
+  based.Deny = TNetworkList(kLinkLocal);
   based.Post("/echo", "corpo", response, "text/plain");
   EXPECT_EQ(response, "POST||text/plain|gzip|corpo");
 }
@@ -198,7 +209,7 @@ class TRawHttpServer {
 
 TEST_F(HttpMethods, ACallToAServerThatNeverAnswersEndsAtTheTimeOut) {
   TRawHttpServer silent("127.0.0.1", "");
-  WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_TIMEOUT=1\r\n");
+  Settings("HTTP_TIMEOUT=1\r\n");
   for (TKuvMethodProc method : {&HttpGet, &HttpPost}) {
     uint64_t start = GetTickCount64();
     std::string error = Error(method, {{"url", Url("/", silent.Port())}, {"data", "x"}});
@@ -210,7 +221,7 @@ TEST_F(HttpMethods, ACallToAServerThatNeverAnswersEndsAtTheTimeOut) {
 
 TEST_F(HttpMethods, CallsBeyondTheMostThatMayWaitAreRefusedAtOnce) {
   TRawHttpServer silent("127.0.0.1", "");
-  WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_TIMEOUT=3\r\nHTTP_MAX_CALLS=1\r\n");
+  Settings("HTTP_TIMEOUT=3\r\nHTTP_MAX_CALLS=1\r\n");
   std::thread waiting([&] { Error(&HttpGet, {{"url", Url("/", silent.Port())}}); });
   ASSERT_TRUE(PollUntil([&] { return silent.Accepted() == 1; }));
   uint64_t start = GetTickCount64();
@@ -226,7 +237,7 @@ TEST_F(HttpMethods, DeniedNetworksAreRefusedBeforeAnyByteIsSentOnEveryHop) {
   const std::string target = "http://127.0.0.2:" + std::to_string(denied.Port()) + "/";
   TRawHttpServer redirecting("127.0.0.1", "HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n");
   ASSERT_NE(denied.Port(), 0) << "127.0.0.2 cannot be listened on";
-  EXPECT_EQ(Call(&HttpGet, {{"url", target}}).At(0, "data").ToString(), "ok");  // allowed by default
+  EXPECT_EQ(Call(&HttpGet, {{"url", target}}).At(0, "data").ToString(), "ok");  // allowed by the setting
   EXPECT_EQ(denied.Accepted(), 1);
 
   WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_DENY=127.0.0.2/32\r\n");
@@ -236,6 +247,21 @@ TEST_F(HttpMethods, DeniedNetworksAreRefusedBeforeAnyByteIsSentOnEveryHop) {
   EXPECT_EQ(Error(&HttpGet, {{"url", Url("/", redirecting.Port())}}), std::string("URL não permitida: "_w) + target);
   EXPECT_EQ(redirecting.Accepted(), 1);
   EXPECT_EQ(denied.Accepted(), 1);  // none of the refused calls reached it
+}
+
+// Without a setting the server's own loopback services are out of reach,
+// however the address is written; nothing reaches the listener.
+TEST_F(HttpMethods, LoopbackIsDeniedByDefault) {
+  TRawHttpServer local("127.0.0.1", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  ASSERT_NE(local.Port(), 0);
+  std::remove((serverFolder_ / "kuvserver.ini").c_str());
+  const std::string port = std::to_string(local.Port());
+  for (const std::string host : {"127.0.0.1", "localhost", "0.0.0.0", "[::ffff:127.0.0.1]", "127.1"}) {
+    const std::string url = "http://" + host + ":" + port + "/";
+    EXPECT_EQ(Error(&HttpGet, {{"url", url}}), std::string("URL não permitida: "_w) + url);
+    EXPECT_EQ(Error(&HttpPost, {{"url", url}, {"data", "x"}}), std::string("URL não permitida: "_w) + url);
+  }
+  EXPECT_EQ(local.Accepted(), 0);
 }
 
 TEST_F(HttpMethods, AClosedPortGivesTheSameTextAsOneThatNeverAnswersAConnection) {
@@ -254,7 +280,7 @@ TEST(HttpSettings, DefaultsComeFromTheServerWorkersAndTheLinkLocalNetworks) {
   EXPECT_EQ(defaults.MaxBytes, TRESTClient::DefaultMaxBytes);
   EXPECT_EQ(defaults.TimeoutMs, 60000);
   EXPECT_EQ(defaults.MaxCalls, 4);
-  EXPECT_EQ(defaults.Deny, "169.254.0.0/16;fe80::/10");
+  EXPECT_EQ(defaults.Deny, "127.0.0.0/8;0.0.0.0/8;::1/128;::/128;169.254.0.0/16;fe80::/10");
   WriteFileAtomic(folder / "kuvserver.ini", "[SERVER]\r\nWORKERS=3\r\n[KUVSYSTEM]\r\nHTTP_TIMEOUT=5\r\nHTTP_DENY=\r\n");
   THttpSettings set = ReadHttpSettings(folder.Path() + "/");
   EXPECT_EQ(set.TimeoutMs, 5000);

@@ -121,6 +121,7 @@ void SystemLibStart() {
     s.FileWriteCache = NewFileCache(&MakeCacheItem<TWriteFileCacheItem>);
     s.ClassIdLock = std::make_unique<std::mutex>();
     s.ClassIdCache = std::make_unique<THashList>(kClassIdCacheBuckets);
+    s.ClassNameQuota = std::make_unique<TClassNameQuota>();
     for (const TSystemMethod& method : SystemMethodTable())
       if (method.Routine) KuvRegisterMethod(method.Name, method.Routine);
     RegisterHttpAndGuidMethods();
@@ -143,6 +144,7 @@ void SystemLibShutdown() {
   Free(s.MacAddressList);
   Free(s.AddressListLock);
   Free(s.ClassIdCache);
+  Free(s.ClassNameQuota);
   Free(s.ClassIdLock);
   if (gPreviousShutdown) gPreviousShutdown();
 }

@@ -4,7 +4,7 @@
 //
 // Start (once per process, when the library loads): the locks and address
 // lists, the two file-handle caches with their releasers, the class-id cache,
-// the methods of the table, glb_FilterDeleted cleared (so that descriptor
+// the quota of new class names, the methods of the table, glb_FilterDeleted cleared (so that descriptor
 // libraries keep their deleted entries and can be saved), and
 // SystemLibShutdown installed in front of the shutdown chain.
 //
@@ -19,6 +19,7 @@
 #include "server/common/caches/handle_cache.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/hash/hash_list.h"
+#include "server/system/class_name_quota.h"
 
 namespace kuv {
 
@@ -32,11 +33,14 @@ struct TSystemState {
   std::unique_ptr<std::mutex> AddressListLock;               // guards filling both address lists
   std::unique_ptr<std::vector<std::string>> MacAddressList;  // filled on first use
   std::unique_ptr<std::mutex> ClassIdLock;
-  std::unique_ptr<THashList> ClassIdCache;  // upper-cased class name -> class id
+  std::unique_ptr<THashList> ClassIdCache;  // upper-cased class name -> class id, at most kClassIdCacheLimit
+  std::unique_ptr<TClassNameQuota> ClassNameQuota;
 };
 
 inline constexpr uint32_t kFileCacheCheckInterval = 10000;
 inline constexpr int kClassIdCacheBuckets = 1000;
+// Past this many names the cache starts again empty: the table keeps them all.
+inline constexpr int kClassIdCacheLimit = 4096;
 
 // One name of the registration table; Routine is null for a method whose
 // routine this library does not offer yet (its name is then not registered).

@@ -4,18 +4,17 @@
 #include "platform/os/files.h"
 #include "platform/os/safe_join.h"
 #include "platform/os/temp_files.h"
-#include "platform/text/ansi_case.h"
 #include "server/common/interfaces/interface.h"
 #include "server/common/interfaces/interface_lib.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/system/file_service.h"
+#include "server/system/caller_rights.h"
 #include "server/system/host_routines.h"
 #include "server/system/system_method_frame.h"
 
 namespace kuv {
 namespace {
 
-constexpr const char* kUpdateGroup = "ADMIN";
 constexpr const char* kDestinationLocked = "(destino travado) ";
 constexpr const char* kSourceLocked = "(origem travada) ";
 
@@ -82,7 +81,7 @@ void KeepAhead(TKUVInterfaceLib& source, TKUVInterfaceLib& destination, TKUVInte
 }  // namespace
 
 void FilesUpdateLIb(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
-  RequireGroup(in, "FILES.UpdateLIb", kUpdateGroup);
+  RequireGroup(in, "FILES.UpdateLIb", kAdminGroup);
   const std::string folder = FileServiceFolder(in->ServerFolder());
   const std::string sourcePath = ResolveFileCase(folder, ParamText(in, "SOURCELIB"));
   const std::string destinationName = DestinationName(ParamText(in, "DESTLIB"));

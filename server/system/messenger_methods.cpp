@@ -162,9 +162,9 @@ void RegisterReceivedEmail(IkuvDataPool* context, IkuvCommand& command, int32_t 
 // administrator names another in USER.
 std::string ReceivingUser(IkuvInput* in) {
   const std::string named = ParamText(in, "USER");
-  if (CallerInGroup(in, kAdministratorGroupName) && !named.empty()) return named;
+  if (CallerIsAdmin(in) && !named.empty()) return named;
   if (!named.empty() && !AnsiSameText(named, in->UserName()))
-    RequireGroup(in, std::string("e-mail recebido de outro usuário"_w), kAdministratorGroupName);
+    RequireGroup(in, std::string("e-mail recebido de outro usuário"_w), kAdminGroup);
   return in->UserName();
 }
 
@@ -191,7 +191,7 @@ std::string SenderAddress(IkuvInput* in, IkuvCommand& command, const std::string
   command.Run("SELECT EMAIL FROM KUVSYS_EMAILS_ACCOUNT WHERE KUVSYS_EMAIL_ACCOUNT=:SENDER AND "
               "(DEFAULT_ACCOUNT OR UPPER(EMAIL)=UPPER(:OWN))");
   command.First();
-  if (command.Eof()) RequireGroup(in, "conta de envio " + ParamText(in, "SENDER"), kAdministratorGroupName);
+  if (command.Eof()) RequireGroup(in, "conta de envio " + ParamText(in, "SENDER"), kAdminGroup);
   return command.FieldText("EMAIL");
 }
 
@@ -200,14 +200,14 @@ std::string SenderAddress(IkuvInput* in, IkuvCommand& command, const std::string
 // account is one she may use. Methods that queue of their own accord (the
 // scheduler's deliveries) were checked where their call came in.
 void CheckSender(IkuvInput* in, IkuvCommand& command, const std::string& from) {
-  if (IsNestedCall(in) || CallerInGroup(in, kAdministratorGroupName)) return;
+  if (IsNestedCall(in) || CallerIsAdmin(in)) return;
   const bool named = HasValue(ParamValue(in, "SENDER"));
   if (from.empty() && !named) return;
   const std::string own = OwnAddress(in->UserName());
   const std::string account = named ? SenderAddress(in, command, own) : std::string();
   for (const std::string& address : SplitEmailList(from))
     if (!AnsiSameText(address, own) && !AnsiSameText(address, account))
-      RequireGroup(in, "remetente " + address, kAdministratorGroupName);
+      RequireGroup(in, "remetente " + address, kAdminGroup);
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ void MessengerSaveQueue(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void MessengerQueueSave(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
-  RequireGroupAtTopLevel(in, "MESSENGER.QUEUE.Save", kAdministratorGroupName);
+  RequireGroupAtTopLevel(in, "MESSENGER.QUEUE.Save", kAdminGroup);
   IntfPtr<IkuvCommand> command = context->Command("");
   command->Run(InsertMessageScript());
   const int32_t key = command->Value("MSG_DADOS").ToInt();
@@ -273,7 +273,7 @@ void MessengerQueueSave(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void MessengerListByType(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
-  RequireGroupAtTopLevel(in, "MESSENGER.QUEUE.ListByType", kAdministratorGroupName);
+  RequireGroupAtTopLevel(in, "MESSENGER.QUEUE.ListByType", kAdminGroup);
   IntfPtr<IkuvCommand> command = context->Command("QUILLOMAR");
   command->Run(kListByTypeScript);
   IntfPtr<IkuvData> listed = command->Result();  // outlives the update below

@@ -1,7 +1,9 @@
 #include "server/system/module_evolve.h"
 
+#include <array>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dimmod/md_field_types.h"
@@ -25,6 +27,7 @@
 #include "server/common/recordset/interface_stream.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
+#include "server/system/caller_rights.h"
 #include "server/system/doc_model_names.h"
 #include "server/system/generated_interfaces.h"
 #include "server/system/generated_md_metadata.h"
@@ -332,11 +335,32 @@ void EvolveDataDictionary(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("FILE", Variant(BytesToStream(content.ToString())));
 }
 
-void RegisterEvolveMethods() {
-  KuvRegisterMethod("MODULE.EVOLVE.RUN", &EvolveRun);
-  KuvRegisterMethod("MODULE.EVOLVE.DataDictionary", &EvolveDataDictionary);
-  KuvRegisterMethod("MODULE.EVOLVE.LibrariesInterfaces", &EvolveLibrariesInterfaces);
-  KuvRegisterMethod("MODULE.EVOLVE.MDMetadatas", &EvolveMDMetadatas);
+namespace {
+
+struct TEvolveMethod {
+  const char* Name;
+  TKuvMethodProc Routine;
+};
+constexpr std::array kEvolveMethods = {TEvolveMethod{"MODULE.EVOLVE.RUN", &EvolveRun},
+                                       TEvolveMethod{"MODULE.EVOLVE.DataDictionary", &EvolveDataDictionary},
+                                       TEvolveMethod{"MODULE.EVOLVE.LibrariesInterfaces", &EvolveLibrariesInterfaces},
+                                       TEvolveMethod{"MODULE.EVOLVE.MDMetadatas", &EvolveMDMetadatas}};
+
+// The generators are the administrators', as every module method (the
+// installs that call them are too); the routines themselves check nothing.
+template <size_t Index>
+void ForAdministrators(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  RequireGroup(in, kEvolveMethods[Index].Name, kAdminGroup);
+  kEvolveMethods[Index].Routine(in, out, context);
 }
+
+template <size_t... Index>
+void RegisterForAdministrators(std::index_sequence<Index...>) {
+  (KuvRegisterMethod(kEvolveMethods[Index].Name, &ForAdministrators<Index>), ...);
+}
+
+}  // namespace
+
+void RegisterEvolveMethods() { RegisterForAdministrators(std::make_index_sequence<kEvolveMethods.size()>()); }
 
 }  // namespace kuv

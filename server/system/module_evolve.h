@@ -24,6 +24,7 @@ std::string FieldBytes(IkuvData& rows, const std::string& field);
 void EvolveRun(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 void EvolveDataDictionary(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 
+// Registers the four methods for the group ADMIN only.
 void RegisterEvolveMethods();
 
 }  // namespace kuv

@@ -11,7 +11,9 @@
 #include "server/common/interfaces/interface_kinds.h"
 #include "server/common/interfaces/interface_lib.h"
 #include "server/common/interfaces/interfaces_test_util.h"
+#include "server/common/entry/method_registry.h"
 #include "server/system/doc_models_for_tests.h"
+#include "server/system/kuvsystem_impl.h"
 #include "server/system/metadata_persister.h"
 
 namespace kuv {
@@ -211,6 +213,23 @@ TEST_F(ModuleEvolveTest, RunRefusesHostileNamesBeforeWriting) {
   }
   EXPECT_TRUE(source_->scripts_.empty());
   EXPECT_THROW(RunEvolve(test::Modules("../x", "x", {kPedidoModel})), Exception);
+}
+
+// The generators write files of the server's own: registered, they are the
+// administrators' as every module method.
+TEST(ModuleEvolveRights, TheRegisteredGeneratorsRefuseCallersOutsideAdmin) {
+  SystemLibStart();
+  for (const char* name : {"MODULE.EVOLVE.RUN", "MODULE.EVOLVE.DataDictionary", "MODULE.EVOLVE.LibrariesInterfaces",
+                           "MODULE.EVOLVE.MDMetadatas"}) {
+    const TKuvMethodProc routine = method_registry::Find(name);
+    ASSERT_NE(routine, nullptr) << name;
+    try {
+      CallMethod(routine, "", {});
+      ADD_FAILURE() << name << " ran for USUARIOS";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), std::string("Acesso negado: ") + name + " exige o grupo ADMIN");
+    }
+  }
 }
 
 }  // namespace

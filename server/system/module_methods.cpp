@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kModulesDataSource = "quillomar";
 
 void CheckModuleAdmin(IkuvInput* in, const char* method) {
-  RequireGroup(in, std::string("MODULE.") + method, kAdministratorGroupName);
+  RequireGroup(in, std::string("MODULE.") + method, kAdminGroup);
 }
 
 void CheckPackExists(const std::string& pack) {

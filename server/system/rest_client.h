@@ -22,9 +22,10 @@
 
 namespace kuv {
 
-// The networks no call goes to unless told otherwise: link-local and the
-// cloud metadata addresses in it.
-inline constexpr const char* kDefaultHttpDeny = "169.254.0.0/16;fe80::/10";
+// The networks no call goes to unless told otherwise: loopback (the
+// server's own services; 0.0.0.0 reaches them too), link-local and the cloud
+// metadata addresses in it. Private networks stay reachable.
+inline constexpr const char* kDefaultHttpDeny = "127.0.0.0/8;0.0.0.0/8;::1/128;::/128;169.254.0.0/16;fe80::/10";
 
 class TRESTClient {
  public:

@@ -7,6 +7,7 @@
 #include "server/common/security/elgamal.h"
 #include "server/common/security/kuv_storage.h"
 #include "server/common/security/security_group_root.h"
+#include "server/system/caller_rights.h"
 #include "server/system/host_routines.h"
 
 namespace kuv {
@@ -38,7 +39,7 @@ void BuildRootAccessList(TCustomStorage& storage, const std::string& providerFol
 }
 
 void UsersBuildRootAccessList(IkuvInput* in, IkuvOutput*, IkuvDataPool*) {
-  RequireGroup(in, kRootAccessListMethod, "ADMIN");
+  RequireGroup(in, kRootAccessListMethod, kAdminGroup);
   TkuvStorage storage;
   BuildRootAccessList(storage, IncludeTrailingPathDelimiter(in->ServerFolder()) + "appmap/", in->Text("puk"),
                       in->Text("prk"));

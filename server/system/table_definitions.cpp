@@ -7,7 +7,7 @@
 namespace kuv {
 
 void DbMetaAddOrAlterTable(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
-  RequireGroupAtTopLevel(in, "DBMETA.AddOrAlterTable", kAdministratorGroupName);
+  RequireGroupAtTopLevel(in, "DBMETA.AddOrAlterTable", kAdminGroup);
   IntfPtr<IkuvCommand> command = context->Command(ParamText(in, "DATASOURCE"));
   command->Run("select name,kuvsys_table from kuvsys_tables where name=:name");
   command->First();
@@ -28,7 +28,7 @@ void DbMetaAddOrAlterTable(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
 }
 
 void DbMetaDropTable(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
-  RequireGroupAtTopLevel(in, "DBMETA.DropTable", kAdministratorGroupName);
+  RequireGroupAtTopLevel(in, "DBMETA.DropTable", kAdminGroup);
   const std::string name = ParamText(in, "name");
   CheckTableName(name);
   IntfPtr<IkuvCommand> command = context->Command(ParamText(in, "DATASOURCE"));

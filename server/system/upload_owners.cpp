@@ -42,10 +42,10 @@ void NoteUploadOwner(IkuvInput* in, const std::string& name) {
 }
 
 void CheckUploadAccess(IkuvInput* in, const std::string& name) {
-  if (!IsUploadName(name) || IsNestedCall(in) || CallerInGroup(in, kAdministratorGroupName)) return;
+  if (!IsUploadName(name) || IsNestedCall(in) || CallerIsAdmin(in)) return;
   if (!IsMaker(name, in->UserName()))
     throw Exception(std::string("Acesso negado: arquivo temporário de outro usuário exige o grupo "_w) +
-                    kAdministratorGroupName);
+                    kAdminGroup);
 }
 
 }  // namespace kuv

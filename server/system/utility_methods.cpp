@@ -9,6 +9,7 @@
 #include "platform/os/file_listing.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/remote/local_addresses.h"
+#include "server/system/caller_rights.h"
 #include "server/system/host_routines.h"
 #include "server/system/kuvsystem_impl.h"
 
@@ -77,11 +78,12 @@ void UtilsGetLibrariesList(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   }
 }
 
-int32_t ClassOidOn(IkuvCommand& command, const std::string& className) {
+int32_t ClassOidOn(IkuvCommand& command, const std::string& className, const std::function<void()>& beforeAdding) {
   command.SetParam("KUVSYS_CLASS", className);
   command.Run("SELECT OID FROM KUVSYS_CLASS WHERE UPPER(KUVSYS_CLASS)=:KUVSYS_CLASS");
   command.First();
   if (command.Eof()) {
+    if (beforeAdding) beforeAdding();
     command.SetParam("KUVSYS_CLASS", className);
     command.Run("INSERT INTO KUVSYS_CLASS(KUVSYS_CLASS) VALUES(:KUVSYS_CLASS) #RETURN(OID);");
     command.First();
@@ -99,7 +101,13 @@ void ClassGetClassID(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
     if (state.ClassIdCache->Find(name, cached)) {
       oid = static_cast<int32_t>(reinterpret_cast<intptr_t>(cached));
     } else {
-      oid = ClassOidOn(*context->Command(""), name);
+      // A caller's own new names are counted; administrators and the
+      // methods that ask of their own accord are not.
+      const bool counted = !IsNestedCall(in) && !CallerIsAdmin(in);
+      oid = ClassOidOn(*context->Command(""), name, [&] {
+        if (counted) state.ClassNameQuota->Take(in->UserName());
+      });
+      if (state.ClassIdCache->Count() >= kClassIdCacheLimit) state.ClassIdCache->Clear();
       state.ClassIdCache->Add(name, reinterpret_cast<void*>(static_cast<intptr_t>(oid)));
     }
   }

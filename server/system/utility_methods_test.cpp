@@ -5,6 +5,7 @@
 #include "platform/config/registry.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/cp1252.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/method_test_support.h"
 #include "server/system/system_store_for_tests.h"
@@ -65,6 +66,47 @@ TEST(ClassIdentifiers, NamesDifferingInCaseShareOneRow) {
   EXPECT_EQ(store->classes_, (std::vector<std::string>{"CLIENTE", "PEDIDODETESTEDECLASSE"}));
   EXPECT_EQ(classId("cliente"), 1) << "an existing row is found, not inserted";
   EXPECT_EQ(store->classes_.size(), 2u);
+}
+
+// Every name keeps its row, so an ordinary caller adds only so many new
+// ones an hour; names already known cost nothing, and an administrator is
+// not counted. The cache stays bounded whoever fills it.
+TEST(ClassIdentifiers, NewNamesOfAnOrdinaryCallerAreBoundedAndTheCacheToo) {
+  SystemLibStart();
+  IntfPtr<TSystemStoreForTests> store(new TSystemStoreForTests);
+  auto classId = [&](const std::string& name, const char* user, const char* group) {
+    IntfPtr<TTestInput> in(new TTestInput("", {{"KUVSYS_CLASS", Variant(name)}}));
+    in->user_ = user;
+    in->group_ = group;
+    IntfPtr<TTestOutput> out(new TTestOutput);
+    ClassGetClassID(in.get(), out.get(), store.get());
+    return out->At(0, "OID").ToInt();
+  };
+  for (int i = 0; i < TClassNameQuota::kMaxNewNames; ++i) classId("COTA_ANA_" + std::to_string(i), "ana", "USUARIOS");
+  const size_t rows = store->classes_.size();
+  try {
+    classId("COTA_ANA_DEMAIS", "ANA", "USUARIOS");
+    ADD_FAILURE() << "a new name past the quota was added";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Limite de novas classes atingido: no máximo 100 por hora por usuário"_w);
+  }
+  EXPECT_EQ(store->classes_.size(), rows) << "nothing was added";
+  EXPECT_EQ(classId("cota_ana_7", "ana", "USUARIOS"), classId("COTA_ANA_7", "admin", "ADMIN")) << "a known name";
+  classId("COTA_BOB_0", "bob", "USUARIOS");  // another user's own quota
+  for (int i = 0; i <= kClassIdCacheLimit; ++i) classId("COTA_ADMIN_" + std::to_string(i), "admin", "ADMIN");
+  EXPECT_LE(SystemState().ClassIdCache->Count(), kClassIdCacheLimit);
+}
+
+// The quota's window: full for an hour from the first new name, then new.
+TEST(ClassIdentifiers, TheQuotaOfNewNamesStartsAgainAfterItsWindow) {
+  uint64_t now = 1000;
+  TClassNameQuota quota([&] { return now; });
+  for (int i = 0; i < TClassNameQuota::kMaxNewNames; ++i) quota.Take("ana");
+  EXPECT_THROW(quota.Take("Ana"), Exception);
+  now += TClassNameQuota::kWindowMs - 1;
+  EXPECT_THROW(quota.Take("ana"), Exception);
+  now += 1;
+  quota.Take("ana");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/core/stream.h"
 #include "platform/os/files.h"
@@ -16,7 +17,7 @@
 #include "reports/rendering/cube/cube_file_name.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/recordops/recordops_test_util.h"
-#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/kuvhost_reports_fixture.h"
 
 namespace kuv {
 namespace {
@@ -26,6 +27,8 @@ const std::string kCuboFora = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E62}";
 const std::string kCuboContagem = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E63}";
 const std::string kCuboLiteral = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E69}";
 const std::string kCuboMedia = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6A}";
+const std::string kCuboAno = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6B}";
+const std::string kCuboMes = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6C}";
 
 // Sums by state and product of the sales not cancelled, as the cubes'
 // measure adds them up.
@@ -73,30 +76,37 @@ std::string FactField(const Reports::TCubeDefinition& definition, const std::str
   return "?";
 }
 
-// "state|value" of every row of the level grouped by the states' field.
+// "member|value" of every row of the level grouped by the dimension's field
+// (a state, a year).
 std::set<std::string> ByState(TkuvCube& cube, const std::string& uf, const std::string& fact) {
   TkuvSlice slice(cube);
   TkuvLevel& level = *slice.Level({uf}, true);
   std::set<std::string> texts;
-  for (level.First(); !level.Eof(); level.Next())
-    texts.insert(cube.DisplayText(uf, level.GetValue(uf)) + "|" + Money(level.GetValue(fact)));
+  for (level.First(); !level.Eof(); level.Next()) {
+    const Variant key = level.GetValue(uf);
+    texts.insert((cube.IsTextDimension(uf) ? cube.DisplayText(uf, key) : key.ToString()) + "|" +
+                 Money(level.GetValue(fact)));
+  }
   return texts;
 }
 
-class CubeRun : public KuvSystem {
+class CubeRun : public KuvReports {
  protected:
   void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
+    KuvReports::SetUp();
     // A cube whose condition is raw SQL: only the pass-through group may run it.
-    WriteFileAtomic(folder_ + "/reports/cubo_literal.xml",
-                    "<definition><cube guid=\"" + kCuboLiteral + "\" description=\"Literal\" universe=\"quillomar.mdu\">"
-                    "<rows><item caption=\"UF\" expression=\"cliente.uf\"/></rows>"
-                    "<data><item caption=\"Valor\" expression=\"faturamento\"/></data>"
-                    "<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" "
-                    "rightmember=\"literal(&quot;upper('sp')&quot;)\"/></conditions></cube></definition>");
+    WriteCube("cubo_literal", kCuboLiteral, "<item caption=\"UF\" expression=\"cliente.uf\"/>",
+              "<item caption=\"Valor\" expression=\"faturamento\"/>",
+              "<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" "
+              "rightmember=\"literal(&quot;upper('sp')&quot;)\"/></conditions>");
+  }
+  // A cube document of the sample universe among the reports: its row items,
+  // data items and conditions.
+  void WriteCube(const std::string& name, const std::string& guid, const std::string& rows, const std::string& data,
+                 const std::string& conditions = "") {
+    WriteFileAtomic(folder_ + "/reports/" + name + ".xml",
+                    "<definition><cube guid=\"" + guid + "\" description=\"" + name + "\" universe=\"quillomar.mdu\">"
+                    "<rows>" + rows + "</rows><data>" + data + "</data>" + conditions + "</cube></definition>");
   }
   // A "reports.process" run as the caller; the output goes to the file.
   HostRun Process(const std::string& inputs, const std::string& output, const std::string& user = "admin",
@@ -249,11 +259,9 @@ TEST_F(CubeRun, EachSampleCubeFileReadsIntoTheEngineWithItsFactsAsTheSql) {
 // sales does, where adding up (or averaging) the categories' averages would
 // not.
 TEST_F(CubeRun, AnAveragesTotalsDivideTheSumsByTheCountsBehindThem) {
-  WriteFileAtomic(folder_ + "/reports/cubo_media.xml",
-                  "<definition><cube guid=\"" + kCuboMedia + "\" description=\"Media\" universe=\"quillomar.mdu\">"
-                  "<rows><item caption=\"UF\" expression=\"cliente.uf\"/>"
-                  "<item caption=\"Categoria\" expression=\"produto.categoria\"/></rows>"
-                  "<data><item caption=\"Media\" expression=\"avg(venda.valor)\"/></data></cube></definition>");
+  WriteCube("cubo_media", kCuboMedia,
+            "<item caption=\"UF\" expression=\"cliente.uf\"/><item caption=\"Categoria\" expression=\"produto.categoria\"/>",
+            "<item caption=\"Media\" expression=\"avg(venda.valor)\"/>");
   const std::string data = Run("CATALOG_GUID=" + kCuboMedia, "DATA");
   ASSERT_FALSE(data.empty());
   const Reports::TCubeData read = Reports::ReadCubeData(data);
@@ -273,6 +281,50 @@ TEST_F(CubeRun, AnAveragesTotalsDivideTheSumsByTheCountsBehindThem) {
   all->First();
   TkuvSlice slice(cube);
   EXPECT_EQ(Money(slice.Level({}, true)->GetValue(average)), Money(all->GetValueByIndex(0)));
+}
+
+// Cubes whose rows are a date attribute, the year or the month: each row is
+// the sales of that year or month as SQL groups them (not one row per day),
+// for a sum beside an average of the same value (both kept as facts), a
+// distinct count and, at the rows, a running sum; the total of the running
+// sum shows no value.
+TEST_F(CubeRun, ACubeByADateAttributeHasTheRowsOfSqlGroupedByIt) {
+  const std::string sales = " from VENDA v where v.SITUACAO <> 'Cancelada'";
+  for (const auto& [attribute, part, guid] :
+       {std::tuple("data.ano", "year", kCuboAno), std::tuple("data.mes", "month", kCuboMes)}) {
+    SCOPED_TRACE(attribute);
+    WriteCube(std::string("cubo_") + part, guid,
+              "<item caption=\"Periodo\" expression=\"" + std::string(attribute) + "\"/>",
+              "<item caption=\"Valor\" expression=\"faturamento\"/>"
+              "<item caption=\"Clientes\" expression=\"countd(venda.cliente)\"/>"
+              "<item caption=\"Media\" expression=\"avg(venda.valor)\"/>"
+              "<item caption=\"Acumulado\" expression=\"rsum(sum(venda.valor))\"/>");
+    const std::string data = Run("CATALOG_GUID=" + guid, "DATA");
+    ASSERT_FALSE(data.empty());
+    const Reports::TCubeData read = Reports::ReadCubeData(data);
+    ASSERT_EQ(read.Definition.Dimensions.size(), 1u) << "the hidden parts of the average are no dimensions";
+    TkuvCube cube;
+    Reports::LoadCubeData(data, cube);
+    const std::string period = DimensionField(read.Definition, "Periodo");
+    const std::string by = "extract(" + std::string(part) + " from v.DATA)";
+    const auto sql = [&](const std::string& value) {
+      std::set<std::string> texts;
+      auto rows = Script("select " + by + ", " + value + sales + " group by 1");
+      for (rows->First(); !rows->Eof(); rows->Next())
+        texts.insert(rows->GetValueByIndex(0).ToString() + "|" + Money(rows->GetValueByIndex(1)));
+      return texts;
+    };
+    const std::set<std::string> sums = sql("sum(v.VALOR)");
+    ASSERT_GE(sums.size(), 2u);
+    EXPECT_EQ(ByState(cube, period, FactField(read.Definition, "Valor")), sums);
+    EXPECT_EQ(ByState(cube, period, FactField(read.Definition, "Clientes")), sql("count(distinct v.CLIENTE)"));
+    EXPECT_EQ(ByState(cube, period, FactField(read.Definition, "Media")),
+              sql("avg(cast(v.VALOR as double precision))"));
+    const std::string running = FactField(read.Definition, "Acumulado");
+    EXPECT_EQ(ByState(cube, period, running), sql("sum(sum(v.VALOR)) over (order by " + by + ")"));
+    TkuvSlice slice(cube);
+    EXPECT_EQ(Money(slice.Level({}, true)->GetValue(running)), "0.00");
+  }
 }
 
 }  // namespace

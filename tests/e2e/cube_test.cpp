@@ -21,7 +21,7 @@ std::string GroupBys() {
   const std::string sold =
       " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
       " where v.SITUACAO <> 'Cancelada'";
-  const std::string values = ", sum(v.VALOR), sum(v.QUANTIDADE), avg(v.VALOR)" + sold;
+  const std::string values = ", sum(v.VALOR), sum(v.QUANTIDADE), avg(cast(v.VALOR as double precision))" + sold;
   std::string text;
   for (const char* uf : {"c.UF", ""}) {
     for (const char* categoria : {"p.CATEGORIA", ""}) {

@@ -198,7 +198,7 @@ TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesS
       " where t.DATA_ANO = extract(year from v.DATA) and t.DATA_MES = extract(month from v.DATA))";
   const auto number = [](const std::string& row) { return Money(Variant(std::stod(row.substr(0, row.find('|'))))); };
   const std::string revenue = number(AdminSql("select sum(v.VALOR)" + with_target, 1).at(0));
-  const std::string ticket = number(AdminSql("select avg(v.VALOR)" + with_target, 1).at(0));
+  const std::string ticket = number(AdminSql("select avg(cast(v.VALOR as double precision))" + with_target, 1).at(0));
   // A sum's target is the periods' sum; an average's is their average.
   const std::string revenue_target = number(AdminSql("select sum(FATURAMENTO_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
   const std::string ticket_target =
@@ -307,7 +307,7 @@ TEST_F(DashboardMatrix, ValuesByMonthEqualTheSqlOverEachMonthsSales) {
     const char* aggregate;
     std::string restriction;
   } cases[] = {{"faturamento.value", "sum(v.VALOR)", with_target},
-               {"ticket.value", "avg(v.VALOR)", with_target},
+               {"ticket.value", "cast(sum(v.VALOR) as double precision) / count(v.VALOR)", with_target},
                // An average the matrix keeps as the sum over the count behind
                // it: exact, where the database's avg of a NUMERIC truncates.
                {"avg(venda.valor)", "cast(sum(v.VALOR) as double precision) / count(v.VALOR)", ""}};
@@ -330,7 +330,14 @@ TEST_F(DashboardMatrix, ValuesByMonthEqualTheSqlOverEachMonthsSales) {
       expected.insert(row.substr(0, second + 1) + Money(Variant(std::stod(row.substr(second + 1)))));
     }
     ASSERT_GT(expected.size(), 12u);
-    EXPECT_EQ(CellTexts(*matrix.Grid()), expected);
+    // Shown in cents: an average of half a cent may round either way.
+    const std::set<std::string> shown = CellTexts(*matrix.Grid());
+    ASSERT_EQ(shown.size(), expected.size());
+    for (auto a = shown.begin(), b = expected.begin(); a != shown.end(); ++a, ++b) {
+      const size_t cut = a->rfind('|');
+      EXPECT_EQ(a->substr(0, cut), b->substr(0, b->rfind('|')));
+      EXPECT_NEAR(std::stod(a->substr(cut + 1)), std::stod(b->substr(b->rfind('|') + 1)), 0.0100001) << *a;
+    }
   }
 }
 

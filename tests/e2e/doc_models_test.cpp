@@ -27,11 +27,12 @@ class KuvDocModels : public KuvSystem {
     KuvSystem::TearDown();
   }
 
-  // Runs the generator over the module; the project file's path.
+  // Runs the generator over the module, as an administrator (the
+  // generators are theirs only); the project file's path.
   HostRun Run(const IntfPtr<IkuvWriteData>& modules) {
     const std::string file = folder_ + "/modules.rs";
     WriteFileAtomic(file, modules->AsText());
-    HostRun r = System("call kuvsystem.module.evolve.run --rowset MODULES=" + file);
+    HostRun r = System("--group ADMIN call kuvsystem.module.evolve.run --rowset MODULES=" + file);
     const size_t start = r.out.find('/'), end = r.out.find(".mproj");
     if (r.code == 0 && start != std::string::npos && end != std::string::npos)
       project_ = r.out.substr(start, end + 6 - start);

@@ -38,6 +38,7 @@ class FullDisk : public KuvHost {
   void SetUp() override {
     KuvHost::SetUp();
     if (!skip_.empty()) GTEST_SKIP() << skip_;
+    InstallSchema();  // an installation as the operator has it: serve needs it
   }
   void TearDown() override {
     if (!mount_.empty()) (void)std::system(("umount " + mount_).c_str());

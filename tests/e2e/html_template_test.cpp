@@ -1,7 +1,8 @@
 // HTML template documents end to end through kuvhost: the sample e-mail
 // notice rendered by "reports.RenderHTMLTemplate", one page per customer
-// of the filtered query with the values escaped, each page opened in
-// Chromium; an empty result gives no pages.
+// of the filtered query with the values escaped and the numbers in the
+// reader's form, each page opened in Chromium; an empty result gives no
+// pages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,12 +68,14 @@ TEST_F(HtmlTemplates, OnePagePerCustomerEachOpeningInChromium) {
   HostRun insert = Host("script QUILLOMAR \"insert into CLIENTE (CLIENTE, NOME, CIDADE, UF, EMAIL) values "
                         "(9100, 'O''Brien & <Filhos>', 'Rio Branco', 'AC', 'obrien@clientes.example'); "
                         "insert into VENDA (VENDA, DATA, CLIENTE, PRODUTO, QUANTIDADE, VALOR, SITUACAO) values "
-                        "(990001, '2024-03-01', 9100, 1, 2, 37.80, 'Faturada')\"");
+                        "(990001, '2024-03-01', 9100, 1, 2, 1090.50, 'Faturada')\"");
   ASSERT_EQ(insert.code, 0) << insert.err;
   const std::vector<std::string> acre = Pages({"cliente.uf=AC"});
   ASSERT_EQ(acre.size(), 1u);
   EXPECT_NE(acre[0].find(std::string("<h1>Olá, O&#39;Brien &amp; &lt;Filhos&gt;!</h1>"_w)), std::string::npos) << acre[0];
   EXPECT_NE(acre[0].find("mailto:obrien@clientes.example"), std::string::npos);
+  // Its sum as a reader in Brazil reads it, by the measure's display format.
+  EXPECT_NE(acre[0].find("<p>Faturamento: 1.090,50</p>"), std::string::npos) << acre[0];
   EXPECT_EQ(acre[0].find("{$"), std::string::npos) << "every macro replaced";
   // Chromium reads the name as text, not as markup.
   const std::string dom = OpenedInChromium(acre[0], 0);

@@ -69,11 +69,14 @@ class KuvHost : public ::testing::Test {
       WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
   }
 
-  // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
+  // Runs kuvhost with its program folder (and so its trace folder) in the
+  // test's own folder, as an operator runs it: without the font rules a
+  // test that draws pictures pins for itself.
   HostRun Host(const std::string& args) {
     const std::string outputs = OutputFolder();
-    std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + (leak_check_ ? "" : kNoLeakCheck) +
-                      KUVHOST_PATH + " " + args + " >" + outputs + "/out 2>" + outputs + "/err";
+    std::string cmd = "env -u FONTCONFIG_FILE KUV_PROGRAM_PATH=" + folder_ + "/broker " +
+                      (leak_check_ ? "" : kNoLeakCheck) + KUVHOST_PATH + " " + args + " >" + outputs + "/out 2>" +
+                      outputs + "/err";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(outputs + "/out"), Slurp(outputs + "/err")};
   }

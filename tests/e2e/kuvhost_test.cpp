@@ -1326,6 +1326,41 @@ TEST_F(MdqCorpusDefaultSample, SumsOfSaleValuesAreExact) {
   EXPECT_TRUE(SameRowSets(PrintedRows(Sql("select sum(VALOR) from VENDA").out), {{"112964.81"}}));
 }
 
+// Sums across levels: for each measure the rows by state add up to the grand
+// total, and the states' rows under a filter and under its opposite add up
+// to the whole.
+TEST_F(MdqCorpusDefaultSample, RowsByStateAndAFiltersPartsAddUpToTheWhole) {
+  const auto sum = [&](const std::string& query) {
+    HostRun run = Run(query, "");
+    EXPECT_EQ(run.code, 0) << query << "\n" << run.err;
+    double total = 0;
+    for (const auto& row : PrintedRows(run.out)) total += std::strtod(row.back().c_str(), nullptr);
+    return total;
+  };
+  for (const std::string measure : {"sum(venda.valor)", "count(venda.venda)", "sum(venda.quantidade)", "faturamento",
+                                    "sum(venda.liquido)", "sum(sum(venda.valor))",
+                                    "count(venda.venda){f: venda.situacao = 'Aberta'}"}) {
+    const double whole = sum("select " + measure);
+    EXPECT_GT(whole, 0) << measure;
+    EXPECT_NEAR(sum("select cliente.uf, " + measure), whole, 1e-9 * whole) << measure;
+    const double before = sum("select cliente.uf, " + measure + " where venda.data < '2024-01-01'");
+    const double after = sum("select cliente.uf, " + measure + " where venda.data >= '2024-01-01'");
+    EXPECT_GT(before, 0) << measure;
+    EXPECT_GT(after, 0) << measure;
+    EXPECT_NEAR(before + after, whole, 1e-9 * whole) << measure;
+  }
+}
+
+// A condition on a nested aggregate has no value per grouped row: it is
+// refused with the forms a condition takes.
+TEST_F(MdqCorpusDefaultSample, AConditionOnANestedAggregateSaysWhichFormsAConditionTakes) {
+  HostRun query = Run("select cliente.uf, sum(venda.valor) where max(sum(venda.valor)) > 1500", "");
+  EXPECT_NE(query.code, 0);
+  EXPECT_NE(query.err.find("max(sum(venda.valor)) agrega outra agrega"), std::string::npos) << query.err;
+  EXPECT_NE(query.err.find("medidas (uma agrega"), std::string::npos) << query.err;
+  EXPECT_NE(query.err.find("rank ou rsum de uma medida."), std::string::npos) << query.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpusDefaultSample, ::testing::ValuesIn(DefaultSampleCases()),
                          [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
 

@@ -27,6 +27,10 @@ struct TCorpusCase {
 // Test reports name a case by its query.
 inline void PrintTo(const TCorpusCase& c, std::ostream* out) { *out << c.Query; }
 
+// An average as the compiler computes it: over doubles, never cut to the
+// argument's integer or scale.
+inline std::string Mean(const std::string& argument) { return "avg(cast(" + argument + " as double precision))"; }
+
 inline const char* const kSold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
                           " where v.SITUACAO <> 'Cancelada'";
 
@@ -74,17 +78,17 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"AttributeOfAttributes", "select cliente.uf, sum(venda.liquido)", "",
        "select c.UF, sum(v.VALOR - v.QUANTIDADE)" + sold + " group by c.UF"},
       {"NestedAverage", "select cliente.cidade, max(avg(venda.valor))", "",
-       "select t.CIDADE, max(t.MEDIA) from (select c.CLIENTE, c.CIDADE, avg(v.VALOR) as MEDIA" + sold +
+       "select t.CIDADE, max(t.MEDIA) from (select c.CLIENTE, c.CIDADE, " + Mean("v.VALOR") + " as MEDIA" + sold +
            " group by c.CLIENTE, c.CIDADE) t group by t.CIDADE"},
       // The state is its level's key: an inner sum grouped by the state would
       // make every outer aggregate the state's total, so the inner one goes
       // one level finer (per client) and the outer one groups by the state.
       {"NestedAggregatesOverTheNextFinerLevel", "select cliente.uf, max(sum(venda.valor)), min(sum(venda.valor)), "
        "avg(sum(venda.valor)), count(sum(venda.valor)), sum(sum(venda.valor))", "",
-       "select t.UF, max(t.TOTAL), min(t.TOTAL), avg(t.TOTAL), count(t.TOTAL), sum(t.TOTAL) from (select c.CLIENTE, "
+       "select t.UF, max(t.TOTAL), min(t.TOTAL), " + Mean("t.TOTAL") + ", count(t.TOTAL), sum(t.TOTAL) from (select c.CLIENTE, "
        "c.UF, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE, c.UF) t group by t.UF"},
       {"NestedAggregateOfACategory", "select produto.categoria, avg(sum(venda.valor))", "",
-       "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
+       "select t.CATEGORIA, " + Mean("t.TOTAL") + " from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
            " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"NestedAggregateByTwoLevelKeys", "select cliente.uf, produto.categoria, max(sum(venda.valor))", "",
        "select t.UF, t.CATEGORIA, max(t.TOTAL) from (select c.CLIENTE, c.UF, p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as "
@@ -95,6 +99,14 @@ inline std::vector<TCorpusCase> CorpusCases() {
        "select max(t.TOTAL) from (select c.CLIENTE, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE) t"},
       {"NestedAggregateAtTheQuerysOwnLevel", "select cliente.uf, max(sum(venda.valor){l: cliente.uf})", "",
        "select c.UF, sum(v.VALOR)" + sold + " group by c.UF"},
+      // A blank before a measure's level block changes nothing: the measure
+      // is the client's total, added up over all clients or per state.
+      {"FinerLevelAfterABlank", "select sum(venda.valor) {l: cliente.codigo}", "",
+       "select sum(t.TOTAL) from (select v.CLIENTE, sum(v.VALOR) as TOTAL from VENDA v where v.SITUACAO <> 'Cancelada' "
+       "group by v.CLIENTE) t"},
+      {"FinerLevelAfterABlankByState", "select cliente.uf, sum(venda.valor) {l: cliente.codigo}", "",
+       "select t.UF, sum(t.TOTAL) from (select c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold +
+           " group by c.CLIENTE, c.UF) t group by t.UF"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       // The parts of a union keep their rows apart, each answered per state.
@@ -104,7 +116,7 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // Averages, distinct counts and lists beside a grand total: a level
       // computing them below the query cannot combine partial results again.
       {"AverageBesideTopTotal", "select produto.categoria, avg(venda.valor), avg(venda.valor){l: _top}", "",
-       "select p.CATEGORIA, avg(v.VALOR) as MEDIA, (select avg(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
+       "select p.CATEGORIA, " + Mean("v.VALOR") + " as MEDIA, (select " + Mean("VALOR") + " from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
            sold + " group by p.CATEGORIA"},
       {"DistinctCountBesideTopTotal",
        "select cliente.uf, countd(venda.produto), countd(venda.produto){l: _top}, sum(venda.valor)", "",
@@ -177,7 +189,7 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // The group is the row's: both dimensions.
       {"GroupingFilterOfAnAverageByTwoDimensions",
        "select cliente.uf, produto.categoria, avg(venda.quantidade){l: >venda.valor}", "",
-       "select c.UF, p.CATEGORIA, avg(v.QUANTIDADE)" + sold + " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join "
+       "select c.UF, p.CATEGORIA, " + Mean("v.QUANTIDADE") + sold + " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join "
        "CLIENTE c2 on c2.CLIENTE = v2.CLIENTE join PRODUTO p2 on p2.PRODUTO = v2.PRODUTO where v2.SITUACAO <> 'Cancelada' "
        "and c2.UF = c.UF and p2.CATEGORIA = p.CATEGORIA) group by c.UF, p.CATEGORIA"},
       {"Lookup", "select cliente.nome, sum(venda.valor) where cliente.codigo in collection(cliente.uf = 'SP')", "",
@@ -239,11 +251,10 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
       // The category is a level of its own in Produto: the catalogue's
       // category lies in the product's level, so the inner sum is per product.
       {"AverageOfSums", "select catalogo.categoria, avg(sum(venda.valor))", "",
-       "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
+       "select t.CATEGORIA, " + Mean("t.TOTAL") + " from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
            sold + " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"SumOverAnAverage", "select produto.categoria, sum(venda.valor) / avg(venda.valor)", "",
-       "select p.CATEGORIA, sum(v.VALOR) as VALOR, avg(v.VALOR) as MEDIA, sum(v.VALOR) / cast(avg(v.VALOR) as double "
-       "precision) as RAZAO" + sold +
+       "select p.CATEGORIA, sum(v.VALOR) as VALOR, " + Mean("v.VALOR") + " as MEDIA, sum(v.VALOR) / " + Mean("v.VALOR") + " as RAZAO" + sold +
            " group by p.CATEGORIA"},
       {"DistinctCountInAnExpression", "select produto.categoria, count(venda.venda) / countd(venda.cliente)", "",
        "select p.CATEGORIA, count(v.VENDA) as VENDAS, count(distinct v.CLIENTE) as CLIENTES, count(v.VENDA) / "
@@ -291,6 +302,50 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
       {"NotExistsWithADimensionFilter", "select data.data where not exists venda and data.mes = 3", "",
        "select d.DATA from DATA_CALENDARIO d where extract(month from d.DATA) = 3 and not exists (select 1 from VENDA "
        "v where v.DATA = d.DATA and v.SITUACAO <> 'Cancelada')"},
+      // Averages are taken over doubles, whatever they average.
+      {"AverageOfWholeNumbers", "select cliente.uf, avg(venda.quantidade)", "",
+       "select c.UF, " + Mean("v.QUANTIDADE") + sold + " group by c.UF"},
+      {"AverageOfCounts", "select cliente.uf, avg(count(venda.venda))", "",
+       "select t.UF, " + Mean("t.VENDAS") + " from (select c.CLIENTE, c.UF, count(v.VENDA) as VENDAS" + sold +
+           " group by c.CLIENTE, c.UF) t group by t.UF"},
+      {"AverageOfSumsOfWholeNumbers", "select produto.categoria, avg(sum(venda.quantidade))", "",
+       "select t.CATEGORIA, " + Mean("t.TOTAL") + " from (select p.PRODUTO, p.CATEGORIA, sum(v.QUANTIDADE) as TOTAL" +
+           sold + " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
+      // A nested aggregate inside an expression goes one level finer too: the
+      // largest client's share of its state.
+      {"NestedAggregateInsideAnExpression", "select cliente.uf, max(sum(venda.valor)) / sum(venda.valor)", "",
+       "select t.UF, max(t.TOTAL), sum(t.TOTAL), max(t.TOTAL) / cast(sum(t.TOTAL) as double precision) from (select "
+       "c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE, c.UF) t group by t.UF"},
+      // The inner aggregate groups by state and product of its own: the
+      // outer one takes the largest of those, not of client and product.
+      {"NestedAggregateWithAFinerGroupingOfItsOwn", "select cliente.uf, max(sum(venda.valor){l: ~, produto.codigo})", "",
+       "select t.UF, max(t.TOTAL) from (select c.UF, v.PRODUTO, sum(v.VALOR) as TOTAL" + sold +
+           " group by c.UF, v.PRODUTO) t group by t.UF"},
+      // Under a filter that leaves a state without sales, every outer
+      // aggregate answers the states the inner one has.
+      {"NestedAggregatesUnderAFilter",
+       "select cliente.uf, sum(sum(venda.valor)), count(sum(venda.valor)), max(sum(venda.valor)), "
+       "avg(sum(venda.valor)) where venda.data between '2024-02-01' and '2024-02-29'", "",
+       "select t.UF, sum(t.TOTAL), count(t.TOTAL), max(t.TOTAL), " + Mean("t.TOTAL") + " from (select c.CLIENTE, c.UF, "
+       "sum(v.VALOR) as TOTAL" + sold + " and v.DATA between '2024-02-01' and '2024-02-29' group by c.CLIENTE, c.UF) t "
+       "group by t.UF"},
+      // The date object has one level, the day: under the year, an inner
+      // aggregate is per day.
+      {"NestedAggregateByYearIsPerDay", "select data.ano, max(sum(venda.valor))", "",
+       "select extract(year from t.DATA), max(t.TOTAL) from (select v.DATA, sum(v.VALOR) as TOTAL from VENDA v where "
+       "v.SITUACAO <> 'Cancelada' group by v.DATA) t group by 1"},
+      // A measure's name stands for its expression in a condition.
+      {"NamedMeasureInACondition", "select cliente.uf, sum(venda.valor) where faturamento > 8000", "",
+       "select c.UF, sum(v.VALOR)" + sold + " group by c.UF having sum(v.VALOR) > 8000"},
+      {"NamedMeasuresInAConditionsExpression",
+       "select cliente.uf, sum(venda.valor) where faturamento / vendas > 60", "",
+       "select c.UF, sum(v.VALOR) as VALOR, count(v.VENDA) as VENDAS" + sold + " group by c.UF having " + ratio + " > 60"},
+      // A condition on a measure beside an expression computed over levels
+      // of their own filters the grouped rows, not a level below them.
+      {"ConditionOnAMeasureBesideAnExpressionOfLevels",
+       "select cliente.uf, faturamento, 100 * sum(venda.liquido) / sum(venda.valor) where sum(venda.valor) > 8000", "",
+       "select c.UF, sum(v.VALOR - v.QUANTIDADE), sum(v.VALOR), 100 * sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) "
+       "as double precision)" + sold + " group by c.UF having sum(v.VALOR) > 8000"},
       // Monthly targets beside the KPI's sales, which count only in periods
       // that have a target: each month's targets once, not once per day.
       {"MonthlyTargetsBesideTheirKPIsSales", "select data.mes, faturamento.target, faturamento.value", "",

@@ -4,7 +4,8 @@
 # one); kuvupd fails visibly without sysmodules.txt and leaves no empty log
 # folder in the folder it publishes; kuvhost's operator commands name a
 # server folder's missing schema/ or quillomar.kuv, and a local command says
-# that a serving kuvhost holds the embedded database.
+# that a serving kuvhost holds the embedded database; a client tells that it
+# waits for a server that does not answer.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -70,5 +71,16 @@ fi
 kill $serve_pid 2>/dev/null
 wait $serve_pid 2>/dev/null
 unset KUV_PROGRAM_PATH
+
+# A client whose server does not answer says what it waits for after a second.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+(umask 077; printf 'x\n' > senha)
+"$build/host/kuvhost" --server 127.0.0.1:$port --user ana --password-file senha call kuvsystem.SYSTEM.Now \
+  > /dev/null 2> err &
+client_pid=$!
+for _ in $(seq 100); do grep -qs "tentando 127.0.0.1:$port" err && break; sleep 0.1; done
+grep -q "^kuvhost: tentando 127.0.0.1:$port" err || fail "a client of a closed port said: $(cat err)"
+kill $client_pid 2>/dev/null
+wait $client_pid 2>/dev/null
 
 exit $failed

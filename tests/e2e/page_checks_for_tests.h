@@ -20,6 +20,7 @@
 #include "platform/text/text_lines.h"
 #include "reports/rendering/pages/gm_font.h"
 #include "reports/rendering/pages/gm_page.h"
+#include "reports/rendering/pages/gm_page_list.h"
 #include "reports/rendering/pages/gm_page_raster.h"
 #include "reports/rendering/pages/gm_text_objects.h"
 #include "reports/rendering/pages/page_macros.h"
@@ -57,10 +58,17 @@ inline void SteadyRunStamp(TGmPage& page) {
     }
 }
 
+// The right edge of a page's body in inches: the page's width less the
+// right margin its list applies.
+inline double BodyRight(const TGmPageList& list, const TGmPage& page) {
+  return double(page.Width - list.AppliedMargins(page).Right);
+}
+
 // Checks the texts of a page drawn at kCheckPpi on dc (drawing lays out
-// the boxes' lines) and answers its text boxes; where names the page.
+// the boxes' lines; a free text ends inside the body, bodyRight inches from
+// the page's left) and answers its text boxes; where names the page.
 inline std::vector<TShownBox> CheckPageTexts(TGmPage& page, TDeviceContext& dc, int32_t number, int32_t count,
-                                             const std::string& where) {
+                                             double bodyRight, const std::string& where) {
   TGmDrawInfo info;
   info.Page = number;
   info.NumPages = count;
@@ -77,9 +85,15 @@ inline std::vector<TShownBox> CheckPageTexts(TGmPage& page, TDeviceContext& dc, 
       for (int32_t width : LineWidths(dc, *box, box->WrappedText()))
         EXPECT_LE(width, inner + 1) << where << ": \"" << Cp1252ToUtf8(shown) << "\" in a box " << r.Width()
                                     << " pixels wide at (" << r.Left << ", " << r.Top << ")";
-    } else if (auto* text = dynamic_cast<TGmTextObject*>(&object); text && !text->ClipRect().Degenerate()) {
+    } else if (auto* text = dynamic_cast<TGmTextObject*>(&object)) {
       TPoint corners[4];
       text->GetBoundsCorners(info, corners);
+      if (text->ClipRect().Degenerate()) {
+        const int32_t right = int32_t(std::ceil(bodyRight * kCheckPpi));
+        EXPECT_LE(corners[1].X, right + 1) << where << ": \"" << Cp1252ToUtf8(text->Text())
+                                           << "\" runs past the body's right edge at " << right;
+        continue;
+      }
       const TGmExtRect& c = text->ClipRect();
       const int32_t left = int32_t(std::floor(c.Left * kCheckPpi)), right = int32_t(std::ceil(c.Right * kCheckPpi));
       EXPECT_TRUE(corners[0].X >= left - 1 && corners[1].X <= right + 1)
@@ -141,6 +155,24 @@ inline void CheckPdfWords(const std::vector<TPdfWord>& words, const std::vector<
       break;
     }
   }
+}
+
+// No word of a PDF ends past its page's body: bodyRights holds each page's
+// right edge of the body in inches.
+inline void CheckPdfWordsInsideBodies(const std::vector<TPdfWord>& words, const std::vector<double>& bodyRights,
+                                      const std::string& where) {
+  int32_t past = 0;
+  for (const TPdfWord& word : words) {
+    if (word.Page < 1 || word.Page > int32_t(bodyRights.size())) continue;
+    // Less than a pixel at kCheckPpi over: the last glyph ends at its
+    // face's width, the replay's rounding of it aside.
+    const double right = bodyRights[size_t(word.Page - 1)] * 72;
+    if (word.XMax < right + 72.0 / kCheckPpi) continue;
+    if (++past <= 5)
+      ADD_FAILURE() << where << " page " << word.Page << ": \"" << Cp1252ToUtf8(word.Text) << "\" ends at "
+                    << word.XMax << " pt, past the body's right edge at " << right << " pt";
+  }
+  EXPECT_EQ(past, 0) << where << ": words past the body's right edge";
 }
 
 // The picture at 48 ppi in grey, each pixel the mean of a 2 x 2 block of

@@ -276,7 +276,7 @@ TEST_F(PageDataSets, ATableByMonthHasOneRowPerMonthWithTheMonthsOwnAverage) {
   const std::string year = "extract(year from v.DATA)", month = "extract(month from v.DATA)";
   const std::vector<std::string> fields = Fields(table, {"data.ano", "data.mes", "avg(venda.valor)", "sum(venda.valor)"});
   EXPECT_EQ(RowsOf(*table.GetResultRecordset(), fields),
-            Sql("select " + year + ", " + month + ", avg(v.VALOR), sum(v.VALOR)" + kSold + " group by " + year + ", " +
+            Sql("select " + year + ", " + month + ", avg(cast(v.VALOR as double precision)), sum(v.VALOR)" + kSold + " group by " + year + ", " +
                 month))
       << table.CommandText;
   ASSERT_EQ(table.GetTotalCount(), 2);
@@ -302,7 +302,7 @@ TEST_F(PageDataSets, AHeaderByMonthHoldsTheMonthsOwnRows) {
   const std::vector<std::string> months = Fields(header, {"data.ano", "data.mes"});
   TkuvRecordset& root = *ds.GetResultRecordset();
   EXPECT_EQ(RowsOf(root, {months[0], months[1], Fields(header, {"avg(venda.valor)"})[0]}),
-            Sql("select " + year + ", " + month + ", avg(v.VALOR)" + kSold + " group by " + year + ", " + month))
+            Sql("select " + year + ", " + month + ", avg(cast(v.VALOR as double precision))" + kSold + " group by " + year + ", " + month))
       << header.CommandText;
   // Each header's rows, after its year and month.
   const std::vector<std::string> categories = Fields(table, {"produto.categoria", "sum(venda.valor)"});
@@ -465,6 +465,40 @@ TEST_F(PageDataSets, AReportsOwnMeasureReachesTheServersCompiler) {
     TMDPageDataSet& ds = Planned("margem_por_uf");
     Open(ds);
     EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf", "faturamento", "margem"}), Sql(perState)) << user->Name;
+    ds.Close();
+  }
+}
+
+// A table's condition on a measure, written as the aggregate, as a measure of
+// the universe or as the report's own measure, filters the table's grouped
+// rows; a top-N on a named measure's rank keeps its first rows. Each equals
+// hand-written SQL.
+TEST_F(PageDataSets, ATablesConditionOnAMeasureFiltersItsGroupedRows) {
+  const std::string perState = "select c.UF, sum(v.VALOR), 100 * sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) as "
+                               "double precision)" + kSold + " group by c.UF having ";
+  const std::string topThree = "select first 3 c.UF, sum(v.VALOR), 100 * sum(v.VALOR - v.QUANTIDADE) / "
+                               "cast(sum(v.VALOR) as double precision)" + kSold + " group by c.UF order by 2 desc";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"sum(venda.valor) &gt; 1000", perState + "sum(v.VALOR) > 1000"},
+      {"faturamento &gt; 1000", perState + "sum(v.VALOR) > 1000"},
+      {"margem &gt; 90", perState + "100 * sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) as double precision) > 90"},
+      {"rank(faturamento) &lt;= 3", topThree},
+  };
+  const size_t states = Sql("select distinct c.UF" + kSold).size();
+  const std::string sample = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/margem_por_uf.xml");
+  for (const auto& [condition, sql] : cases) {
+    const size_t op = condition.find(' '), value = condition.rfind(' ');
+    std::string text = sample;
+    text.replace(text.find("<conditions/>"), 13,
+                 "<conditions><condition leftmember=\"" + condition.substr(0, op) + "\" compop=\"" +
+                     condition.substr(op + 1, value - op - 1) + "\" rightmember=\"" + condition.substr(value + 1) +
+                     "\"/></conditions>");
+    TMDPageDataSet& ds = PlannedText(text);
+    Open(ds);
+    const TRows rows = Rows(*ds.SubDataSets[0], {"cliente.uf", "faturamento", "margem"});
+    EXPECT_EQ(rows, Sql(sql)) << condition;
+    EXPECT_GT(rows.size(), 0u) << condition;
+    EXPECT_LT(rows.size(), states) << condition;
     ds.Close();
   }
 }

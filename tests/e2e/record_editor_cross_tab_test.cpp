@@ -142,22 +142,22 @@ TEST_F(RecordEditorCrossTab, SizesByColoursForEachProductWithTheShopInTheHeader)
   EXPECT_GE(side.Height(), side.ContentHeight());
 
   // Product 1 in the shop Centro; the price shows once per size.
-  EXPECT_EQ(q.Cells(1), (std::vector<std::string>{"2", "", "", "18.9"}));
-  EXPECT_EQ(q.Cells(2), (std::vector<std::string>{"4", "1", "", "18.9"}));
+  EXPECT_EQ(q.Cells(1), (std::vector<std::string>{"2", "", "", "18,9"}));
+  EXPECT_EQ(q.Cells(2), (std::vector<std::string>{"4", "1", "", "18,9"}));
   EXPECT_EQ(q.Cells(3), (std::vector<std::string>{"", "", "", ""}));
-  EXPECT_EQ(q.Matrix().ColumnTotalTexts(), (std::vector<std::string>{"", "6", "1", "0", "37.8"}));
-  EXPECT_EQ(q.Matrix().RowTotalTexts()[2], "23.9");
+  EXPECT_EQ(q.Matrix().ColumnTotalTexts(), (std::vector<std::string>{"", "6", "1", "0", "37,8"}));
+  EXPECT_EQ(q.Matrix().RowTotalTexts()[2], "23,9");
 
   // The shop Shopping: product 1's large blue ones.
   shop.Combo().SetItemIndex(1);
   shop.Combo().OnClick(&shop.Combo());
-  EXPECT_EQ(q.Cells(3), (std::vector<std::string>{"", "", "5", "18.9"}));
+  EXPECT_EQ(q.Cells(3), (std::vector<std::string>{"", "", "5", "18,9"}));
 
   // Product 5.
   shop.Combo().SetItemIndex(0);
   shop.Combo().OnClick(&shop.Combo());
   q.Editor.Edited().Next();
-  EXPECT_EQ(q.Cells(1), (std::vector<std::string>{"", "3", "", "7.99"}));
+  EXPECT_EQ(q.Cells(1), (std::vector<std::string>{"", "3", "", "7,99"}));
 
   // The picture of the editor with its matrix.
   q.Editor.Edited().First();
@@ -191,7 +191,12 @@ TEST_F(RecordEditorCrossTab, CellsFindOrAppendTheirNestedRowsAndGoBackThroughGra
   // A price reaches every nested row of its grid row (an absent colour gets its row).
   q.Type(4, 2, "21.5");
   EXPECT_EQ(q.Nested("PRECO", 1, "M"), (std::vector<std::string>{"21.5", "21.5", "21.5"}));
-  EXPECT_EQ(q.Cells(2), (std::vector<std::string>{"4", "1", "", "21.5"}));
+  EXPECT_EQ(q.Cells(2), (std::vector<std::string>{"4", "1", "", "21,5"}));
+  // Typed in the window's form, a price keeps the two decimals of its field.
+  q.Type(4, 2, "18,9789");
+  EXPECT_EQ(q.Nested("PRECO", 1, "M"), (std::vector<std::string>{"18.98", "18.98", "18.98"}));
+  EXPECT_EQ(q.Cells(2), (std::vector<std::string>{"4", "1", "", "18,98"}));
+  EXPECT_EQ(q.Matrix().ColumnTotalTexts().back(), "37,88");
 
   // "Preenche Coluna": the current cell's text down its column.
   q.Grid().FocusCell(1, 1, true);

@@ -114,8 +114,8 @@ TEST_F(RecordEditorLookups, EachParameterSetIsAskedOnce) {
       if (!q.Field("SUBSTITUTO").IsNull()) names.insert(q.Field("LookupSUBSTITUTO").AsString());
     return names;
   };
+  size_t before = test::TSalesHost::Calls(kSearch);  // the rows shown on appending ask too
   append(1000, [](int i) { return 1 + i % 10; });
-  size_t before = test::TSalesHost::Calls(kSearch);
   EXPECT_EQ(walk().size(), 10u);
   EXPECT_EQ(test::TSalesHost::Calls(kSearch) - before, 10u);
   EXPECT_EQ(q.Editor.Lookups().CacheKeys().size(), 10u);

@@ -96,7 +96,10 @@ TEST_F(RecordEditor, ColumnsFollowTheFieldInformation) {
 
   EXPECT_EQ(q.Editor.SplitOrder(), 11);
   ASSERT_NE(q.Editor.DetailFrame(), nullptr);
-  EXPECT_EQ(q.Editor.DetailFrame()->Height(), static_cast<int>(std::lround(q.Editor.ClientRect().Height() * 0.6)));
+  // As high as its fields, within 60 % of the editor.
+  const TkuvMethodFrame& detail = *q.Editor.DetailFrame();
+  EXPECT_EQ(detail.Height(), detail.ContentHeight() + detail.Margins.Top);
+  EXPECT_LE(detail.Height(), static_cast<int>(std::lround(q.Editor.ClientRect().Height() * 0.6)));
 
   // The module's caption for the remark.
   int32_t remark = -1;
@@ -145,6 +148,7 @@ TEST_F(RecordEditor, RowsAreNumberedAfterADeleteAndTheModuleKeepsTheFirst) {
   EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
   items.Append();
   items.FieldByName("PRODUTO").SetAsInteger(9);
+  items.FieldByName("PRECO").SetAsFloat(5);  // required
   items.Post();
   items.Last();
   EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 3);
@@ -162,6 +166,7 @@ TEST_F(RecordEditor, BindingOffersAnEmptyNumberedRow) {
   EXPECT_EQ(q.List.State(), TDataSetState::dsBrowse);
   EXPECT_FALSE(q.Editor.Changed());
   items.FieldByName("PRODUTO").SetAsInteger(9);
+  items.FieldByName("PRECO").SetAsFloat(5);  // required
   items.Post();
   EXPECT_EQ(items.RecordCount(), 4);
   EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 4);

@@ -11,13 +11,19 @@
 #include <filesystem>
 #include <functional>
 
+#include "client/grids/hl_grid_inplace_edit.h"
 #include "client/grids/record_editor.h"
 #include "client/grids/record_editor_dialog.h"
+#include "client/grids/grid_frame.h"
+#include "client/lookups/method_filter.h"
+#include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/method_frame.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/ui/button_inplace_edit.h"
+#include "client/ui/db_date_edit.h"
+#include "client/ui/popup_listbox.h"
 #include "platform/controls/form.h"
 #include "platform/controls/inplace_edit.h"
 #include "platform/controls/input_events.h"
@@ -25,6 +31,8 @@
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
+#include "platform/text/cp1252.h"
+#include "platform/values/display_locale.h"
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/sales_host_for_tests.h"
 
@@ -66,6 +74,11 @@ void ClickAt(TWinControl& top, TControl& control, TPoint at) {
   MouseClick(top, top.ScreenToClient(control.ClientToScreen(at)));
 }
 void ClickCenter(TWinControl& top, TControl& control) { ClickAt(top, control, {control.Width() / 2, control.Height() / 2}); }
+// A click on a link of the modal editor: 0 OK, 1 Cancelar.
+void ClickLink(TRecordEditorDialog& dialog, int link) {
+  const TRect r = dialog.Links().Links().GetLink(link)->Rect;
+  ClickAt(dialog, dialog.Links(), {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
 
 // A click on the cell of a grid column (by field name) in the data row (1-based).
 void ClickCell(TWinControl& top, TDBGridEx& grid, const std::string& field, int32_t row) {
@@ -73,6 +86,28 @@ void ClickCell(TWinControl& top, TDBGridEx& grid, const std::string& field, int3
   const TRect r = grid.CellRect(col, grid.TitleOffset() + row - 1);
   ASSERT_FALSE(IsRectEmpty(r)) << field << " is not in view";
   ClickAt(top, grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
+
+// The message a user's step is refused with; empty when it was taken.
+std::string Refusal(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// The footer under a grid column (by field name).
+std::string Footer(TDBGridEx& grid, const std::string& field) {
+  return grid.Columns().Items(grid.Columns().IndexOfField(field)).FooterText();
+}
+
+// The whole numbers' sum as the footer writes it.
+std::string SumText(const std::vector<std::string>& values) {
+  long sum = 0;
+  for (const std::string& value : values) sum += std::stol(value);
+  return std::to_string(sum);
 }
 
 void Snap(TWinControl& shown, const std::string& name) {
@@ -139,7 +174,7 @@ struct TQuoteForm {
     };
     Frame.SetMethodView(&List);
     TRecordEditor& editor = Editor(record);
-    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 400);  // room for every row
+    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 560);  // room for every row and the detail frame
     Form.HandleNeeded();  // the windows exist, as on a screen: the grids buffer their rows
   }
   ~TQuoteForm() { Frame.SetMethodView(nullptr); }
@@ -160,7 +195,78 @@ struct TQuoteForm {
     Frame.Post();
     Quote.Grava();
   }
+  // Escape undoes what is typed, a click on Cliente leaves the grid, and the quote is saved.
+  void UndoAndSave() {
+    Escape(Form);
+    ClickCenter(Form, Control("CLIENTE"));
+    Save();
+  }
 };
+
+// What a user must see of a record editor: its grid's data row, and each
+// field of the detail frame, a memo two lines high; a field may lie below
+// the frame's view, which then scrolls to it.
+void ExpectEverythingShown(TRecordEditor& editor, const std::string& shot) {
+  TDBGridEx& grid = editor.Grid();
+  const TRect row = grid.CellRect(grid.DataToRawColumn(0), grid.TitleOffset());
+  EXPECT_FALSE(IsRectEmpty(row)) << shot << ": no data row in a grid " << grid.Height() << " px high";
+  EXPECT_LE(row.Bottom, grid.ClientRect().Height()) << shot;
+  if (TkuvMethodFrame* detail = editor.DetailFrame()) {
+    EXPECT_GT(detail->Height(), 0) << shot;
+    for (int i = 0; i < detail->FieldInfoCount(); ++i) {
+      TControl* control = detail->FieldControl(i);
+      if (!control || !control->Visible()) continue;
+      EXPECT_GT(control->Height(), 0) << shot << ": " << detail->FieldInfoAt(i).Name;
+      TFrameClient& page = *detail->CurrentPage();  // scrolls down to the field
+      EXPECT_GE(page.VertScrollBar().Range, page.VertScrollBar().Position + control->Top() + control->Height()) << shot;
+    }
+  }
+  Snap(*editor.Parent(), shot);
+}
+
+// The quote form's items at 400 px, and the modal editor over a quote on
+// a 1280 px screen: a data row, the detail frame and its memo in view, and
+// over the grade every column of its matrix.
+TEST_F(RecordEditorTyping, EveryPartOfTheEditorIsShown) {
+  {
+    TQuoteForm q(1);
+    TRecordEditor& editor = q.Editor();
+    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 400);
+    ExpectEverythingShown(editor, "24-editor-at-400");
+  }
+  const TScreenInfo screen = Screen();
+  Screen().Width = 1280;
+  Screen().Height = 1024;
+  TQuoteList quotes(2);
+  int shown = 0;
+  SetModalUser([&](TCustomForm& form) {
+    ExpectEverythingShown(dynamic_cast<TRecordEditorDialog&>(form).Editor(), "25-modal-editor");
+    ++shown;
+    Escape(form);
+  });
+  TRecordEditorDialog dialog;
+  dialog.EditModal(quotes.Source, "ITENS");
+  EXPECT_EQ(shown, 1);
+
+  // Over the grade the dialog is as wide as the row grid and the matrix beside it.
+  SetModalUser([&](TCustomForm& form) {
+    TRecordEditor& editor = dynamic_cast<TRecordEditorDialog&>(form).Editor();
+    ExpectEverythingShown(editor, "26-modal-grade");
+    TPalGrid& matrix = *editor.CrossTab().Grid();
+    for (int32_t c = 0; c < matrix.ColCount(); ++c) {
+      const TRect cell = matrix.CellRect(c, 1);
+      EXPECT_FALSE(IsRectEmpty(cell)) << "column " << c;
+      EXPECT_LE(cell.Right, matrix.ClientRect().Width()) << "column " << c;
+    }
+    ++shown;
+    Escape(form);
+  });
+  TRecordEditorDialog grade;
+  grade.EditModal(quotes.Source, "GRADE");
+  SetModalUser(nullptr);
+  Screen() = screen;
+  EXPECT_EQ(shown, 2);
+}
 
 // Typed into a cell, the quantity is in the row as soon as another window
 // is clicked while the cell's editor is open, and in the quote when the
@@ -219,6 +325,70 @@ TEST_F(RecordEditorTyping, EnterWritesEscapeUndoesAndThePostTakesAnOpenCell) {
   EXPECT_EQ(StoredItems(1, "CATEGORIA").at(1), "FeiraLoja");
 }
 
+// The footer follows each committed cell, before the row is posted: Enter
+// on one row, Tab on another, and a click on a third.
+TEST_F(RecordEditorTyping, TheFooterFollowsEveryCommittedCell) {
+  TQuoteForm q(1);
+  std::vector<std::string> rows = StoredItems(1, "QUANTIDADE");
+  ASSERT_EQ(rows.size(), 3u);
+  struct TStep {
+    int32_t Row;
+    std::string Typed;
+    std::function<void(TQuoteForm&)> Commit;
+  };
+  const TStep steps[] = {
+      {2, "20", [](TQuoteForm& f) { Enter(f.Form); }},
+      {1, "7", [](TQuoteForm& f) { PressKey(f.Form, VK_TAB); }},
+      {3, "15", [](TQuoteForm& f) { ClickCell(f.Form, f.Grid(), "CATEGORIA", 3); }},
+  };
+  for (const TStep& step : steps) {
+    ClickCell(q.Form, q.Grid(), "QUANTIDADE", step.Row);
+    Type(q.Form, step.Typed);
+    step.Commit(q);
+    rows[static_cast<size_t>(step.Row - 1)] = step.Typed;
+    EXPECT_EQ(Footer(q.Grid(), "QUANTIDADE"), SumText(rows)) << step.Typed;
+    Snap(q.Form, "15-footer-after-" + step.Typed);
+  }
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE"), rows);
+}
+
+// Preço takes typing on a row whose quantity is above 0: the rule reads the
+// row the user is on, again after each committed cell.
+TEST_F(RecordEditorTyping, APriceIsEditableOnRowsWithAQuantity) {
+  TQuoteForm q(1);
+  std::vector<std::string> prices = StoredItems(1, "PRECO");
+  ClickCell(q.Form, q.Grid(), "PRECO", 1);
+  Type(q.Form, "25");
+  ASSERT_TRUE(q.CellEditorShows("25")) << "the first row has a quantity";
+  Enter(q.Form);
+  prices[0] = "25";
+
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 2);
+  Type(q.Form, "0");
+  Enter(q.Form);
+  ClickCell(q.Form, q.Grid(), "PRECO", 2);
+  Type(q.Form, "5");
+  EXPECT_FALSE(q.Grid().EditorMode()) << "no quantity, no price";
+  Snap(q.Form, "16-no-quantity-no-price");
+
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 2);
+  Type(q.Form, "4");
+  PressKey(q.Form, VK_TAB);  // on to Preço, open for typing
+  EXPECT_EQ(q.Grid().SelectedField()->FieldName(), "PRECO");
+  ASSERT_TRUE(q.Grid().EditorMode());
+  PressKey(q.Form, VK_END);  // the price it held erased
+  for (size_t i = q.Grid().InplaceEditor()->Text().size(); i > 0; --i) PressWithChar(q.Form, VK_BACK, '\b');
+  Type(q.Form, "6");
+  ASSERT_TRUE(q.CellEditorShows("6"));
+  Snap(q.Form, "17-price-typed-after-quantity");
+  Enter(q.Form);
+  prices[1] = "6";
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "PRECO"), prices);
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE").at(1), "4");
+}
+
 // A value its field refuses keeps the cell's editor open with the field's
 // message, and nothing reaches the quote.
 TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
@@ -227,19 +397,47 @@ TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
   const std::string quote = q.List.FieldByName("ITENS").AsString();
   ClickCell(q.Form, q.Grid(), "QUANTIDADE", 3);
   Type(q.Form, "5-");
-  try {
-    ClickCenter(q.Form, q.Control("CLIENTE"));
-    ADD_FAILURE() << "the field took 5-";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Could not convert variant of type (String) into type (Integer)");
-  }
+  EXPECT_EQ(Refusal([&] { ClickCenter(q.Form, q.Control("CLIENTE")); }),
+            std::string("Valor inválido para Quantidade: '5-' não é um número inteiro"_w));
   EXPECT_TRUE(q.CellEditorShows("5-"));
   EXPECT_TRUE(q.CellEditorFocused());
   EXPECT_EQ(q.List.FieldByName("ITENS").AsString(), quote);
   Snap(q.Form, "06-refused-5-");
-  Escape(q.Form);
-  ClickCenter(q.Form, q.Control("CLIENTE"));
-  q.Save();
+  q.UndoAndSave();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
+}
+
+// A price typed as the grid shows numbers ("12,5") is taken; one that no
+// form reads is refused with a text naming the field, and stays typed.
+TEST_F(RecordEditorTyping, APriceIsTypedAsTheGridShowsNumbers) {
+  ASSERT_EQ(DisplaySeparators().Decimal, ',') << "the host's locale shows decimal commas";
+  TQuoteForm q(1);
+  std::vector<std::string> prices = StoredItems(1, "PRECO");
+  ClickCell(q.Form, q.Grid(), "PRECO", 1);
+  Type(q.Form, "12,5");
+  Enter(q.Form);
+  prices[0] = "12.5";
+  ClickCell(q.Form, q.Grid(), "PRECO", 3);
+  Type(q.Form, "12,5x");
+  EXPECT_EQ(Refusal([&] { ClickCenter(q.Form, q.Control("CLIENTE")); }),
+            std::string("Valor inválido para Preço: '12,5x' não é um número"_w));
+  EXPECT_TRUE(q.CellEditorShows("12,5x"));
+  Snap(q.Form, "18-price-refused");
+  q.UndoAndSave();
+  EXPECT_EQ(StoredItems(1, "PRECO"), prices);
+}
+
+// A new row left without its price, which the title marks required, is not
+// posted: the text names the field, and the quote keeps its rows.
+TEST_F(RecordEditorTyping, ARequiredFieldLeftEmptyStopsThePost) {
+  TQuoteForm q(1);
+  const std::vector<std::string> before = StoredItems(1, "QUANTIDADE");
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", static_cast<int32_t>(before.size()) + 1);  // the offered empty row
+  Type(q.Form, "2");
+  Enter(q.Form);
+  EXPECT_EQ(Refusal([&] { PressKey(q.Form, VK_UP); }), std::string("Field 'Preço' must have a value"_w));
+  Snap(q.Form, "22-required-price");
+  q.UndoAndSave();
   EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
 }
 
@@ -255,6 +453,97 @@ TEST_F(RecordEditorTyping, ALookupCellTakesTheProductItsTextFinds) {
   Snap(q.Form, "08-lookup-found");
   q.Save();
   EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), "6");  // Bolo de fubá
+}
+
+// A click on an item of the open list of Unidade chooses it: the list, open
+// above the form, takes the click that lands on it.
+TEST_F(RecordEditorTyping, AClickOnAnItemOfAnOpenListChoosesIt) {
+  TQuoteForm q(1);
+  ClickCell(q.Form, q.Grid(), "LookupUNIDADE", 3);  // Caixa
+  PressKey(q.Form, VK_F2);    // the cell's editor
+  PressKey(q.Form, VK_DOWN);  // opens its list
+  auto* cell = dynamic_cast<THLGridInplaceEdit*>(q.Grid().InplaceEditor());
+  ASSERT_TRUE(cell && cell->ListVisible() && cell->ActiveList());
+  TPopupListbox& list = *cell->ActiveList();
+  ASSERT_EQ(list.Items(0), "Unidade");
+  Snap(list, "20-open-list");
+  ClickAt(q.Form, list, {list.Width() / 2, list.ItemHeight() / 2 + 2});
+  EXPECT_FALSE(cell->ListVisible());
+  EXPECT_EQ(q.Editor().RecordView().FieldByName("UNIDADE").AsString(), "UN");
+  Snap(q.Form, "21-list-item-chosen");
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "UNIDADE").at(2), "UN");
+}
+
+// A text that finds several products shows their list once; the product
+// chosen there is the row's.
+TEST_F(RecordEditorTyping, ALookupShowsItsResultListOnce) {
+  TQuoteForm q(1);
+  int shown = 0;
+  SetModalUser([&](TCustomForm& form) {
+    ++shown;
+    Snap(form, "23-lookup-results");
+    Enter(form);  // the list's current row
+  });
+  ClickCell(q.Form, q.Grid(), "LookupSUBSTITUTO", 1);
+  Type(q.Form, "A");
+  PressKey(q.Form, VK_TAB);
+  SetModalUser(nullptr);
+  EXPECT_EQ(shown, 1);
+  const std::string chosen = q.Editor().RecordView().FieldByName("SUBSTITUTO").AsString();
+  EXPECT_FALSE(chosen.empty());
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), chosen);
+}
+
+// The lookup's result list ("A" finds two products) has the focus on its
+// rows: Down then Enter takes the second row, and so does a double-click on it.
+TEST_F(RecordEditorTyping, TheLookupResultListTakesKeysAndADoubleClick) {
+  struct TCase {
+    std::string Name;
+    int32_t Row;
+    std::function<void(TMethodFilter&)> Choose;
+  };
+  const TCase cases[] = {
+      {"down-enter", 2,
+       [](TMethodFilter& list) {
+         PressKey(list, VK_DOWN);
+         Enter(list);
+       }},
+      {"double-click", 2,
+       [](TMethodFilter& list) {
+         TDBGridEx& grid = list.GridFrame().MasterGrid();
+         const TRect r = grid.CellRect(grid.DataToRawColumn(0), grid.TitleOffset() + 1);
+         ASSERT_FALSE(IsRectEmpty(r));
+         MouseDoubleClick(list, list.ScreenToClient(grid.ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2})));
+       }},
+  };
+  for (const TCase& c : cases) {
+    TQuoteForm q(1);
+    std::string expected;
+    bool taken = true;
+    SetModalUser([&](TCustomForm& form) {
+      auto& list = dynamic_cast<TMethodFilter&>(form);
+      TkuvCustomMethodView& rows = *list.View();
+      rows.MoveBy(c.Row - 1);
+      expected = rows.FieldByName("PRODUTO").AsString();
+      rows.First();
+      Snap(list, "27-result-list-" + c.Name);
+      EXPECT_TRUE(list.GridFrame().MasterGrid().Focused()) << c.Name;
+      c.Choose(list);
+      taken = !list.Visible();
+      if (!taken) Escape(list);
+      Snap(q.Form, "28-result-chosen-by-" + c.Name);
+    });
+    ClickCell(q.Form, q.Grid(), "LookupSUBSTITUTO", 1);
+    Type(q.Form, "A");
+    PressKey(q.Form, VK_TAB);
+    SetModalUser(nullptr);
+    EXPECT_TRUE(taken) << c.Name;
+    EXPECT_FALSE(expected.empty()) << c.Name;
+    EXPECT_EQ(q.Editor().RecordView().FieldByName("SUBSTITUTO").AsString(), expected) << c.Name;
+  }
 }
 
 // The modal editor over quote 2's item: the first Escape undoes a typed
@@ -279,6 +568,7 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
     Enter(dialog);
     EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
     EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), typed);
+    EXPECT_EQ(Footer(dialog.Editor().Grid(), "QUANTIDADE"), typed) << "the footer follows the cell";
     Snap(dialog, "modal-enter-wrote-" + typed);
     Enter(dialog);
   };
@@ -288,8 +578,7 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
       {"4", enterTwice, 600},  // a narrow screen: the dialog fills it
       {"11",
        [](TRecordEditorDialog& dialog, const std::string&) {
-         const TRect ok = dialog.Links().Links().GetLink(0)->Rect;  // "OK"
-         ClickAt(dialog, dialog.Links(), {(ok.Left + ok.Right) / 2, (ok.Top + ok.Bottom) / 2});
+         ClickLink(dialog, 0);  // "OK"
        }},
   };
   int shown = 0;
@@ -324,12 +613,77 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
   EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{"11"});
 }
 
+// The Entrega of quote 2's item in the modal editor, reached as a user
+// does: the item's row, its Observação, then Tab.
+TDBDateEdit& OnTheItemsEntrega(TRecordEditorDialog& dialog) {
+  TkuvMethodFrame& detail = *dialog.Editor().DetailFrame();
+  auto field = [&](const std::string& name) -> TControl& {
+    for (int i = 0; i < detail.FieldInfoCount(); ++i)
+      if (detail.FieldInfoAt(i).Name == name) return *detail.FieldControl(i);
+    throw Exception("no control for " + name);
+  };
+  ClickCell(dialog, dialog.Editor().Grid(), "QUANTIDADE", 1);  // the empty row offered after the item
+  PressKey(dialog, VK_UP);                                      // leaves it, untouched, for the item
+  ClickCenter(dialog, field("OBS"));
+  PressKey(dialog, VK_TAB);
+  return dynamic_cast<TDBDateEdit&>(field("ENTREGA"));
+}
+
+// The modal editor over quote 2's items, a user's steps in it ending with
+// OK, and the quote saved.
+void EditTheItemsOfQuote2(const std::function<void(TRecordEditorDialog&)>& steps) {
+  TQuoteList quotes(2);
+  SetModalUser([&](TCustomForm& form) { steps(dynamic_cast<TRecordEditorDialog&>(form)); });
+  TRecordEditorDialog dialog;
+  EXPECT_TRUE(dialog.EditModal(quotes.Source, "ITENS"));
+  SetModalUser(nullptr);
+  quotes.List.Post();
+  quotes.Grava();
+}
+
+// A date typed into a field of the detail frame goes in when OK is clicked.
+TEST_F(RecordEditorTyping, OkTakesADateTypedInTheDetailFrame) {
+  EditTheItemsOfQuote2([](TRecordEditorDialog& dialog) {
+    ASSERT_TRUE(OnTheItemsEntrega(dialog).Focused());
+    Type(dialog, "15/03/2024");
+    ClickLink(dialog, 0);  // "OK"
+  });
+  EXPECT_EQ(StoredItems(2, "ENTREGA"), std::vector<std::string>{"15/03/2024"});
+}
+
+// A date no calendar has (31/02) typed into the item's Entrega in the modal
+// editor is refused once with its message, stays as typed, and Cancelar
+// closes the editor over it: nothing escapes and the quote keeps its items.
+TEST_F(RecordEditorTyping, CancelarClosesTheModalEditorOverARefusedDate) {
+  TQuoteList quotes(2);
+  const std::string before = quotes.List.FieldByName("ITENS").AsString();
+  std::string refusal, cancelled = "not clicked";
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    TDBDateEdit& entrega = OnTheItemsEntrega(dialog);
+    ASSERT_TRUE(entrega.Focused());
+    Type(dialog, "31/02/2024");
+    refusal = Refusal([&] { PressKey(dialog, VK_TAB); });
+    EXPECT_EQ(entrega.Text(), "31/02/2024") << "the typed date stays";
+    Snap(dialog, "29-refused-date");
+    cancelled = Refusal([&] { ClickLink(dialog, 1); });  // "Cancelar"
+    EXPECT_FALSE(dialog.Visible());
+  });
+  TRecordEditorDialog dialog;
+  bool ok = true;
+  EXPECT_EQ(Refusal([&] { ok = dialog.EditModal(quotes.Source, "ITENS"); }), "") << "nothing escapes the editor";
+  SetModalUser(nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(refusal, std::string("Esta data não é válida. Digite uma data válida ou pressione ESC para cancelar a alteração"_w));
+  EXPECT_EQ(cancelled, "") << "Cancelar raises no message";
+  EXPECT_EQ(quotes.List.FieldByName("ITENS").AsString(), before);
+  quotes.List.Cancel();
+}
+
 // In the modal editor a lookup cell's open list takes Enter: it chooses
 // the unit, and only the next Enter is OK.
 TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
-  TQuoteList quotes(2);  // quote 2: its item is sold by the unit (UN)
-  SetModalUser([&](TCustomForm& form) {
-    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+  EditTheItemsOfQuote2([](TRecordEditorDialog& dialog) {  // its item is sold by the unit (UN)
     ClickCell(dialog, dialog.Editor().Grid(), "LookupUNIDADE", 1);
     PressKey(dialog, VK_UP);    // from the offered empty row to the item
     PressKey(dialog, VK_F2);    // the cell's editor
@@ -343,11 +697,6 @@ TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
     EXPECT_FALSE(cell->ListVisible());
     Enter(dialog);
   });
-  TRecordEditorDialog dialog;
-  EXPECT_TRUE(dialog.EditModal(quotes.Source, "ITENS"));
-  SetModalUser(nullptr);
-  quotes.List.Post();
-  quotes.Grava();
   EXPECT_EQ(StoredItems(2, "UNIDADE"), std::vector<std::string>{"CX"});
 }
 
@@ -379,6 +728,34 @@ TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
   for (size_t r = 0; r < keys.size(); ++r)
     if (keys[r] == "1" && sizes[r] == "P" && colours[r] == "3") cellRows.push_back(quantities[r]);
   EXPECT_EQ(cellRows, std::vector<std::string>{typed});
+}
+
+// A price typed into the matrix in the window's form goes in with the two
+// decimals of its field, and the matrix shows it in that form.
+TEST_F(RecordEditorTyping, TheCrossTableTakesAPriceAsTheWindowShowsIt) {
+  TQuoteForm q(1, "GRADE");
+  TPalGrid& matrix = *q.Editor("GRADE").CrossTab().Grid();
+  const TRect cell = matrix.CellRect(4, 1);  // product 1, size P: its price
+  ASSERT_FALSE(IsRectEmpty(cell));
+  ClickAt(q.Form, matrix, {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  Type(q.Form, "0");
+  ASSERT_TRUE(matrix.EditorMode());
+  EXPECT_EQ(matrix.InplaceEditor()->Text(), "18,90") << "the price opens as the matrix shows it";
+  PressKey(q.Form, VK_END);
+  for (size_t i = matrix.InplaceEditor()->Text().size(); i > 0; --i) PressWithChar(q.Form, VK_BACK, '\b');
+  Type(q.Form, "18,9789");
+  Enter(q.Form);
+  EXPECT_EQ(matrix.Cells(4, 1), "18,98");
+  Snap(q.Form, "19-matrix-price-rounded");
+  q.Save();
+  const std::vector<std::string> keys = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRODUTO"),
+                                  sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
+                                  prices = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRECO");
+  std::vector<std::string> pricesOfP;
+  for (size_t r = 0; r < sizes.size(); ++r)
+    if (keys[r] == "1" && sizes[r] == "P") pricesOfP.push_back(prices[r]);
+  EXPECT_EQ(pricesOfP, std::vector<std::string>(pricesOfP.size(), "18.98"));
+  EXPECT_FALSE(pricesOfP.empty());
 }
 
 // The grade in the modal editor: the first Enter writes the matrix's typed

@@ -5,7 +5,8 @@
 // per state; the data kept in the container equals hand-written SQL as
 // sets. The sales tables print the totals that SQL sums, and the monthly
 // cross table pages its twelve months five at a time. Pictures equal their
-// references within a tolerance (fixed clock, pinned fonts).
+// references within a tolerance (fixed clock; the font rules installed
+// beside the programs, as an operator runs them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -49,6 +51,29 @@ void AddNestedRows(TkuvRecordset& rows, const std::string& nested, const std::st
 
 // The rows of the recordset, or of its nested queries, that hold a state and
 // a situation: state, situation, then the last field's value.
+// The captions among wanted of each column of each page of a `kuvpages
+// --dump`, top to bottom; a column is keyed by its page and its boxes' left.
+std::map<std::string, std::vector<std::string>> ColumnCaptions(const std::string& dump,
+                                                               const std::set<std::string>& wanted) {
+  std::map<std::string, std::vector<std::pair<double, std::string>>> placed;
+  std::istringstream lines(dump);
+  std::string line, page;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("page ")) page = line.substr(0, line.find(':'));
+    double left = 0, top = 0;
+    char caption[64] = {};
+    if (std::sscanf(line.c_str(), "  textbox at %lf,%lf to %*f,%*f \"%63[^\"]\"", &left, &top, caption) == 3 &&
+        wanted.count(caption))
+      placed[page + " x " + std::to_string(std::lround(left))].emplace_back(top, caption);
+  }
+  std::map<std::string, std::vector<std::string>> columns;
+  for (auto& [column, boxes] : placed) {
+    std::sort(boxes.begin(), boxes.end());
+    for (const auto& box : boxes) columns[column].push_back(box.second);
+  }
+  return columns;
+}
+
 void ChartRows(TkuvRecordset& rows, TRows& into) {
   const int32_t uf = rows.FieldIndex("CLIENTE_UF"), situation = rows.FieldIndex("VENDA_SITUACAO");
   for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -75,12 +100,10 @@ class RenderReport : public KuvSystem {
     registry_ = folder_ + "/registry";
     setenv("KUV_REGISTRY_FILE", registry_.c_str(), 1);
     setenv("KUV_TEST_NOW", kFixedNow, 1);
-    setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
     unsetenv("KUV_TEST_NOW");
-    unsetenv("FONTCONFIG_FILE");
     KuvSystem::TearDown();
   }
   void Setting(const std::string& name, const std::string& value) {
@@ -166,6 +189,8 @@ class RenderReport : public KuvSystem {
 };
 
 TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
+  // The operator's sample (2,000 sales), whose records fill columns over pages.
+  WriteFileAtomic(folder_ + "/kuvserver.ini", "");
   Setting("Cabecalho", "1");
   Setting("txtCabecalho", std::string("Quillomar Comércio Ltda"_w));
   Setting("ImprimeLogo", "SIM");
@@ -183,6 +208,16 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   EXPECT_NE(dump.find("\"Fim do relatório de clientes."), std::string::npos) << "the end text, a line one text";
   EXPECT_NE(dump.find("\"SP\" page 1 y "), std::string::npos) << "the state's group node";
   EXPECT_NE(dump.find(" kind 2\n"), std::string::npos) << "a group node";
+  // No record is split across columns or pages: each column holds whole
+  // records of its flow, "Nome:" over "Total:", "Produto:" over "Quantidade:".
+  const auto columns = ColumnCaptions(dump, {"Nome:", "Total:", "Produto:", "Quantidade:"});
+  EXPECT_GE(columns.size(), 2u) << "records in columns over pages";
+  for (const auto& [column, captions] : columns)
+    for (size_t i = 0; i < captions.size(); i += 2)
+      EXPECT_TRUE(i + 1 < captions.size() &&
+                  (captions[i] == "Nome:" ? captions[i + 1] == "Total:"
+                                          : captions[i] == "Produto:" && captions[i + 1] == "Quantidade:"))
+          << column << ": a record split at " << captions[i];
 
   // The data the container keeps: the state groups, and below each its
   // customers with their sales and the products sold there with their
@@ -240,9 +275,10 @@ double FormattedNumber(const std::string& text, int32_t decimals) {
 }
 
 TEST_F(RenderReport, SalesTablesThroughTheHost) {
-  // "vendas_por_uf": the two numbers after each total caption (quantity,
-  // value) are the sums SQL makes per customer and per state (break
-  // totals) and over all sales (the grand total).
+  // "vendas_por_uf": each break total names the customer or the state it
+  // closes, and the two numbers after it (quantity, value) are the sums SQL
+  // makes for that customer or state; those after "Total Geral" are the
+  // sums over all sales.
   const std::string file = folder_ + "/vendas.gmprint";
   HostRun run = Render(file, "REPORT=vendas_por_uf");
   ASSERT_EQ(run.code, 0) << run.err;
@@ -251,15 +287,17 @@ TEST_F(RenderReport, SalesTablesThroughTheHost) {
   for (int32_t page = 1; page <= preview->PageCount(); ++page) {
     const std::vector<std::string> texts = PageTexts(*preview, page);
     for (size_t i = 0; i + 2 < texts.size(); ++i) {
-      if (texts[i] != "Total da Quebra" && texts[i] != "Total Geral") continue;
+      if (!texts[i].starts_with("Total ")) continue;
       const std::string sums = Text(Variant(FormattedNumber(texts[i + 1], 0))) + "|" +
                                Text(Variant(FormattedNumber(texts[i + 2], 2))) + "|";
-      (texts[i] == "Total Geral" ? grandTotals : breakTotals).insert(sums);
+      if (texts[i] == "Total Geral") grandTotals.insert(sums);
+      else breakTotals.insert(texts[i] + "|" + sums);
     }
   }
   const std::string sold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
-  TRows expected = Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF, c.NOME");
-  expected.merge(Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF"));
+  TRows expected =
+      Select("select 'Total de ' || c.NOME, sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF, c.NOME");
+  expected.merge(Select("select 'Total de ' || c.UF, sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF"));
   EXPECT_EQ(breakTotals, expected);
   EXPECT_EQ(grandTotals, Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold));
   // Breaks, totals, progress bars and sparklines on the first page.

@@ -31,6 +31,9 @@ namespace {
 // 2026-03-14 09:30, days since 1899-12-30.
 constexpr const char* kPdfNow = "46095.395833333333";
 
+// The font rules installed beside the host, which its reports lay text out with.
+std::string ServedFontRules() { return (std::filesystem::path(KUVHOST_PATH).parent_path() / "fonts.conf").string(); }
+
 // How far a page drawn from the PDF lies from the replay: the mean absolute
 // difference per channel, and the largest mean of a 16 x 16 tile.
 struct TPictureDistance {
@@ -77,12 +80,10 @@ class ReportPdf : public KuvSystem {
     InstallReportSamples();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
     setenv("KUV_TEST_NOW", kPdfNow, 1);
-    setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
     unsetenv("KUV_TEST_NOW");
-    unsetenv("FONTCONFIG_FILE");
     KuvSystem::TearDown();
   }
   // A run of "reports.process" whose DATA goes to the file.
@@ -106,7 +107,9 @@ class ReportPdf : public KuvSystem {
     std::filesystem::copy_file(pdf, kept + "/" + report + ".pdf");
     std::filesystem::copy_file(pages, kept + "/" + report + ".kuvp");
     Tool(std::string(KUVPAGES_PATH) + " " + pages + " --png " + kept + " --ppi 96");
-    Tool("pdftoppm -r 96 -png " + pdf + " " + kept + "/pdf");
+    // A reader's viewer draws the faces its own rules give for the names the
+    // PDF references; here those of the host, to compare placement alone.
+    Tool("FONTCONFIG_FILE=" + ServedFontRules() + " pdftoppm -r 96 -png " + pdf + " " + kept + "/pdf");
     const int count = test::PdfPages(info);
     ASSERT_GE(count, 1);
     const int digits = int(std::to_string(count).size());
@@ -144,8 +147,9 @@ TEST_F(ReportPdf, SampleReportsMatchTheReplayAndAnEmptyResultIsValid) {
 
 // The sample reports of the catalogue that lay out pages, each with whether
 // its body holds only tables, which the spreadsheet output needs, and
-// whether it runs in the page formats beside the native one (the text that
-// fills the page limit costs half a minute a format and shows no more).
+// whether it runs in HTML and the spreadsheet format beside the native
+// pages and the PDF (the text that fills the page limit costs half a
+// minute a format and shows no more there).
 struct TSampleReport {
   const char* Name;
   const char* Guid;
@@ -178,6 +182,9 @@ bool IsPageChecked(const std::string& report, int32_t page, int32_t count) {
 // The sample whose numbers are checked in the reader's form in every
 // output: its sums run into the thousands.
 constexpr const char* kLocaleSample = "vendas_por_uf";
+
+// The sample whose text flow shows a sum in the thousands beside its tables.
+constexpr const char* kFlowSample = "amostra_subpagina";
 
 // A number in the thousands with two decimals as a reader in Brazil reads
 // it ("1.090,56"), else as the C locale writes it ("1,090.56").
@@ -244,8 +251,10 @@ class SampleReports : public ReportPdf {
     }
   }
   // The native pages: their texts checked and their pictures compared;
-  // answers each page's text boxes.
-  std::vector<std::vector<test::TShownBox>> CheckNativePages(const std::string& report, const std::string& file) {
+  // answers each page's text boxes, and each page's body right edge in
+  // inches into bodyRights.
+  std::vector<std::vector<test::TShownBox>> CheckNativePages(const std::string& report, const std::string& file,
+                                                             std::vector<double>& bodyRights) {
     TFileStream stream(file, FileMode::OpenRead);
     Reports::TMDNavigationTree tree;
     Reports::TMDDrillMap drillMap;
@@ -254,6 +263,7 @@ class SampleReports : public ReportPdf {
     Reports::ReadPageContainer(stream, tree, drillMap, pages, data);
     std::vector<std::vector<test::TShownBox>> boxes;
     for (int32_t n = 1; n <= pages.Count(); ++n) {
+      bodyRights.push_back(test::BodyRight(pages, pages.Page(n)));
       if (!IsPageChecked(report, n, pages.Count())) {
         boxes.emplace_back();
         continue;
@@ -262,7 +272,7 @@ class SampleReports : public ReportPdf {
       std::snprintf(name, sizeof name, "%s-%03d", report.c_str(), n);
       test::SteadyRunStamp(pages.Page(n));
       std::unique_ptr<TCairoDC> drawn = RasterizePage(pages.Page(n), test::kCheckPpi);
-      boxes.push_back(test::CheckPageTexts(pages.Page(n), *drawn, n, pages.Count(), name));
+      boxes.push_back(test::CheckPageTexts(pages.Page(n), *drawn, n, pages.Count(), bodyRights.back(), name));
       test::ExpectPageLikeGreyReference(*drawn, std::string(E2E_TESTDATA "/sample_pages/") + name + ".png", name);
     }
     return boxes;
@@ -281,28 +291,38 @@ class SampleReports : public ReportPdf {
 //   KUV_WRITE_REFERENCES=1 build/test/tests/e2e/report_pdf_e2e_test --gtest_filter='SampleReports.*'
 // from the checkout's top folder.
 TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
-  StartPageUnits();
+  // The pages are drawn here as a viewer beside the host draws them.
+  ASSERT_TRUE(LoadPageFontRules(ServedFontRules()));
   ASSERT_NO_FATAL_FAILURE(Serve());
   for (const TSampleReport& sample : kSampleReports) {
     const std::string name = sample.Name, guid = sample.Guid, base = folder_ + "/" + name;
     SCOPED_TRACE(name);
     HostRun run = Served(guid, "", base + ".kuvp");
     ASSERT_EQ(run.code, 0) << run.err;
-    const std::vector<std::vector<test::TShownBox>> boxes = CheckNativePages(name, base + ".kuvp");
-    if (!sample.Formats) continue;
+    std::vector<double> bodyRights;
+    const std::vector<std::vector<test::TShownBox>> boxes = CheckNativePages(name, base + ".kuvp", bodyRights);
 
     run = Served(guid, "pdf", base + ".pdf");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string words = Tool("pdftotext -bbox " + base + ".pdf -");
-    EXPECT_EQ(test::ReadPdfWords(words).empty(), false);
+    const std::vector<test::TPdfWord> pdfWords = test::ReadPdfWords(words);
+    EXPECT_EQ(pdfWords.empty(), false);
     size_t pdfPages = 0;
     for (size_t at = words.find("<page "); at != std::string::npos; at = words.find("<page ", at + 1)) ++pdfPages;
     EXPECT_EQ(pdfPages, boxes.size());
-    test::CheckPdfWords(test::ReadPdfWords(words), boxes, name);
+    test::CheckPdfWords(pdfWords, boxes, name);
+    test::CheckPdfWordsInsideBodies(pdfWords, bodyRights, name);
     if (name == kLocaleSample) {
       ExpectNumbersInForm(BoxTexts(boxes), true, "native pages");
       ExpectNumbersInForm(words, true, "PDF");
     }
+    if (name == kFlowSample) {
+      // A text flow's field reads as the tables beside it do.
+      const std::string text = Tool("pdftotext " + base + ".pdf -");
+      EXPECT_TRUE(std::regex_search(text, std::regex(R"(Vendas da categoria [^:\n]+: \d{1,3}(\.\d{3})*,\d{2}\n)")))
+          << text;
+    }
+    if (!sample.Formats) continue;
 
     run = Served(guid, "html", base + ".html");
     ASSERT_EQ(run.code, 0) << run.err;

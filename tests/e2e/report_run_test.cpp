@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
+#include <regex>
+#include <set>
 
 #include "host/serve_process_for_tests.h"
 #include "host/test_logins_for_tests.h"
@@ -22,7 +25,7 @@
 #include "reports/rendering/pages/gm_page.h"
 #include "reports/rendering/pages/gm_text_objects.h"
 #include "server/common/remote/kuv_call.h"
-#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/kuvhost_reports_fixture.h"
 #include "tests/e2e/pdf_checks_for_tests.h"
 
 namespace kuv {
@@ -77,20 +80,15 @@ bool HasText(const std::vector<std::vector<std::string>>& pages, const std::stri
   return false;
 }
 
-class ReportRun : public KuvSystem {
+class ReportRun : public KuvReports {
  protected:
   void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
+    KuvReports::SetUp();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
-    setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
-    unsetenv("FONTCONFIG_FILE");
-    KuvSystem::TearDown();
+    KuvReports::TearDown();
   }
   // A call of a report method; the output named saved goes to the file.
   HostRun Reports(const std::string& call, const std::string& saved = "", const std::string& file = "") {
@@ -242,6 +240,86 @@ TEST_F(ReportRun, ErrorsSayWhatIsWrongInTheUsersWords) {
 }
 
 // ---- over kuvhost serve ------------------------------------------------------------------------
+
+// A report table with a rank and a running sum of its measure, run as an
+// operator installs the programs: every output shows both columns, in the
+// rank's order, as SQL's window functions give them.
+class ReportTableOutputs : public KuvReports {
+ protected:
+  std::string Run(const std::string& format) {
+    std::string text = ReadFileBytes(folder_ + "/reports/margem_por_uf.xml");
+    const std::string measure = "<item expression=\"faturamento\"";
+    const std::string item = "<item expression=\"%s\" exprtype=\"1\" displayformat=\"%s\" caption=\"%s\">"
+                             "<pos left=\"0\" top=\"0\" width=\"90\" height=\"18\"/></item>";
+    std::string added;
+    for (const auto& [expression, mask, caption] : {std::tuple("rank(faturamento)", "0", "Posicao"),
+                                                    std::tuple("rsum(faturamento)", "0.00", "Acumulado")}) {
+      char text_of_item[300];
+      std::snprintf(text_of_item, sizeof text_of_item, item.c_str(), expression, mask, caption);
+      added += text_of_item;
+    }
+    text.insert(text.find(measure), added);
+    const std::string money = "displayformat=\"#,##0.00\"";
+    text.replace(text.find(money), money.size(), "displayformat=\"0.00\"");
+    WriteFileAtomic(folder_ + "/ranked.xml", text);
+    const std::string out = folder_ + "/ranked.out";
+    std::filesystem::remove(out);
+    HostRun run = System(std::string("--lib ") + KUVREPORTS_PATH + " call kuvreports.reports.process " +
+                         "REPORT_TYPE=mda.report --stream REPORT_SCHEMA=" + folder_ + "/ranked.xml \"REPORT_FORMAT=" +
+                         format + "\" --save " + (format.find("raw") == std::string::npos ? "DATA=" : "RAW_DATA=") +
+                         out);
+    EXPECT_EQ(run.code, 0) << run.err;
+    return ReadFileBytes(out);
+  }
+  // Each state's texts as the table shows them: state, rank, running sum, sales.
+  std::vector<std::vector<std::string>> Expected() {
+    HostRun sql = Host("script QUILLOMAR " + ShellWord(
+        "select c.UF, rank() over (order by sum(v.VALOR) desc), sum(sum(v.VALOR)) over (order by sum(v.VALOR) desc), "
+        "sum(v.VALOR) from VENDA v join CLIENTE c on c.CLIENTE = "
+        "v.CLIENTE where v.SITUACAO <> 'Cancelada' group by c.UF order by 2") + " --out " + folder_ + "/sql.rs");
+    EXPECT_EQ(sql.code, 0) << sql.err;
+    TkuvRecordset rows;
+    TMemoryStream saved(ReadFileBytes(folder_ + "/sql.rs"));
+    rows.LoadFromStream(saved, true);
+    std::vector<std::vector<std::string>> expected;
+    const auto decimals = [](const Variant& value) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", value.ToDouble());
+      std::string shown = text;
+      shown[shown.find('.')] = ',';
+      return shown;
+    };
+    for (rows.First(); !rows.Eof(); rows.Next())
+      expected.push_back({rows.GetValueByIndex(0).ToString(), rows.GetValueByIndex(1).ToString(),
+                          decimals(rows.GetValueByIndex(2)), decimals(rows.GetValueByIndex(3))});
+    return expected;
+  }
+  static std::string ShellWord(const std::string& text) { return "\"" + text + "\""; }
+};
+
+TEST_F(ReportTableOutputs, RanksAndRunningSumsShowInTheHtmlAndPdfOutputs) {
+  const auto expected = Expected();
+  ASSERT_GT(expected.size(), 3u);
+  // The HTML's cell texts: each state's row holds its rank, running sum and sales.
+  const std::string html = Run("HTML, raw");
+  std::vector<std::string> cells;
+  for (size_t at = html.find("</Div>"); at != std::string::npos; at = html.find("</Div>", at + 1))
+    cells.push_back(html.substr(html.rfind('>', at) + 1, at - html.rfind('>', at) - 1));
+  for (const auto& row : expected) {
+    const auto state = std::find(cells.begin(), cells.end(), row[0]);
+    ASSERT_GE(std::distance(state, cells.end()), 4) << row[0] << " missing";
+    EXPECT_EQ((std::multiset<std::string>{state[1], state[2], state[3]}),
+              (std::multiset<std::string>{row[1], row[2], row[3]})) << row[0];
+  }
+  // The PDF's text lines: state, rank, running sum and sales on one line.
+  const std::string pdf = folder_ + "/ranked.pdf";
+  WriteFileAtomic(pdf, Run("pdf"));
+  const std::string text = test::PdfTool("pdftotext -layout " + pdf + " -", folder_ + "/pdf.txt");
+  for (const auto& row : expected) {
+    const std::string line = row[0] + " +" + row[1] + " +" + row[2] + " +" + row[3] + " ";
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\n *" + line))) << line << "\n" << text;
+  }
+}
 
 class ServedReportRun : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "platform/os/soffice_for_tests.h"
 #include "platform/text/cp1252.h"
@@ -133,6 +134,9 @@ TEST_F(ReportXls, EachSheetHoldsTheRowsOfItsQueryAsLibreOfficeReadsThem) {
   EXPECT_EQ(xml.find('\n'), std::string::npos);
   EXPECT_NE(xml.find(R"(<Worksheet ss:Name="Plan2">)"), std::string::npos);
   EXPECT_EQ(xml.find(R"(<Worksheet ss:Name="Plan3">)"), std::string::npos) << "one root record, two tables";
+  // Numbers, the integer sums among them, are Number cells, which a reader's formulas add up.
+  std::smatch number;
+  EXPECT_FALSE(std::regex_search(xml, number, std::regex(R"(ss:Type="String">-?\d+(\.\d+)?<)"))) << number.str();
 
   if (test::SofficePath().empty()) GTEST_SKIP() << "soffice is not installed";
   ASSERT_TRUE(test::SofficeConvert(folder_, {},

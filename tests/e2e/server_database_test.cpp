@@ -1,4 +1,5 @@
-// Two `kuvhost serve` processes of one installation sharing a database on a
+// Two `kuvhost serve` processes of one installation, in program folders of
+// their own, sharing a database on a
 // Firebird server of the test's own: the first attachment gives the
 // database the system tables and the sales sample, Windows-1252 texts
 // round-trip, writes made through both hosts at once all arrive, and a
@@ -6,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "host/firebird_server_for_tests.h"
 #include "host/serve_process_for_tests.h"
+#include "host/session_revocations.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -38,27 +41,37 @@ std::string Rows(const std::string& method, const std::vector<std::string>& name
 
 class ServerDatabase : public ::testing::Test {
  protected:
+  static constexpr const char* kHostNames[] = {"serve-a", "serve-b"};
+
   void SetUp() override {
     firebird_ = std::make_unique<test::TFirebirdServerForTests>(folder_.Path());
     if (!firebird_->Started()) GTEST_SKIP() << "No Firebird server of the test's own: " << firebird_->Why();
-    const std::string host = folder_ / "host";
-    ForceDirectories(host);
-    WriteFileAtomic(host + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + firebird_->CreateDatabase("quillomar") +
-                                                 "\r\n[DATASOURCE_OPTIONS]\r\n" + firebird_->AccountSettings() +
-                                                 "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
-    WriteFileAtomic(host + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
-    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"}) WriteFileAtomic(host + "/" + file, ReadFileBytes(Programs() + file));
-    CopyFolder(Programs() + "schema", host + "/schema", "*.sql");
-    CopyFolder(MDMETA_FOLDER, host + "/mdmeta", "*.*");
+    // Two program folders of one installation: only the database (and the root key) is shared.
+    const std::string database = firebird_->CreateDatabase("quillomar");
     const std::string kuvhost = std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + TESTLIB_PATH;
-    for (const char* name : {"serve-a", "serve-b"}) {
+    for (const char* name : kHostNames) {
+      const std::string host = folder_ / (std::string("host-") + name);
+      PrepareProgramFolder(host, database);
+      if (!hosts_.empty())
+        WriteFileAtomic(host + "/kuvroot.key", ReadFileBytes(folder_ / "host-serve-a/kuvroot.key"), 0600);
       hosts_.push_back(std::make_unique<TServeProcess>(kuvhost, host, name));
       addresses_.push_back(hosts_.back()->Address());
       ASSERT_NE(addresses_.back(), "") << ReadFileBytes(host + "/" + name + ".err");
     }
   }
+  void PrepareProgramFolder(const std::string& host, const std::string& database) {
+    ForceDirectories(host);
+    WriteFileAtomic(host + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + database + "\r\n[DATASOURCE_OPTIONS]\r\n" +
+                                                 firebird_->AccountSettings() + "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+    WriteFileAtomic(host + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
+    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"}) WriteFileAtomic(host + "/" + file, ReadFileBytes(Programs() + file));
+    CopyFolder(Programs() + "schema", host + "/schema", "*.sql");
+    CopyFolder(MDMETA_FOLDER, host + "/mdmeta", "*.*");
+  }
   void TearDown() override {
-    for (auto& host : hosts_) EXPECT_EQ(host->Stop(), 0);
+    // A host that stopped with an error (a sanitizer's report among them) shows its error output.
+    for (size_t i = 0; i < hosts_.size(); ++i)
+      EXPECT_EQ(hosts_[i]->Stop(), 0) << ReadFileBytes(folder_ / ("host-" + std::string(kHostNames[i]) + "/" + kHostNames[i] + ".err"));
     hosts_.clear();
     firebird_.reset();
   }
@@ -66,7 +79,7 @@ class ServerDatabase : public ::testing::Test {
   // `kuvhost user ...` of the hosts' installation, the password (if any) on
   // its input; answers its exit status.
   int UserCommand(const std::string& args, const std::string& password = {}) {
-    const std::string host = folder_ / "host";
+    const std::string host = folder_ / "host-serve-a";
     WriteFileAtomic(host + "/senha-nova", password + "\n", 0600);
     const std::string command = "env KUV_PROGRAM_PATH=" + host + "/kuvhost " + KUVHOST_PATH + " --lib " + KUVSYSTEM_PATH +
                                 " user " + args + " <" + host + "/senha-nova >/dev/null 2>>" + host + "/user.err";
@@ -91,7 +104,6 @@ TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
   // each name comes back byte for byte through the other host.
   constexpr int kPerThread = 15;
   const std::string accented("Ação São João ñ"_w), city("Belém"_w);
-  std::atomic<int> failures = 0;
   std::vector<std::thread> writers;
   for (int t = 0; t < 4; ++t)
     writers.emplace_back([&, t] {
@@ -102,13 +114,12 @@ TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
                   std::vector<Variant>{Variant(id), Variant(accented + " " + std::to_string(id)), Variant(city),
                                        Variant("PA")},
                   addresses_[t % 2]);
-        } catch (const std::exception&) {
-          ++failures;
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "insert " << id << " through host " << t % 2 << ": " << e.what();
         }
       }
     });
   for (std::thread& w : writers) w.join();
-  EXPECT_EQ(failures, 0);
   const std::string found = Rows("quillomar.clientes.Busca", {"NOME", "UF", "CLIENTE"},
                                  {Variant(accented + "%"), Variant("PA"), Variant::Null()}, addresses_[0]);
   EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 4 * kPerThread) << found;
@@ -121,9 +132,10 @@ TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
   EXPECT_EQ(Rows("mdq.run", {"QUERY"}, {Variant("select distinct cliente.uf")}, addresses_[0]), states);
 }
 
-// A user's password changed or the user removed on the command line while
-// both hosts serve: the user's sessions opened before end in both hosts at
-// once; a new login and other users' sessions go on.
+// A user's password changed or the user removed on the command line, or
+// removed through one host, while both hosts serve from program folders of
+// their own: the user's sessions opened before end in both hosts at once; a
+// new login and other users' sessions go on.
 TEST_F(ServerDatabase, SessionsOfAUserChangedOrRemovedOnTheCommandLineEndInEveryHost) {
   const std::string invalid(kInvalidSessionText), password = test::kTestUsers[0].Password;
   const auto now = [](const std::string& address, const std::string& key) {
@@ -132,17 +144,30 @@ TEST_F(ServerDatabase, SessionsOfAUserChangedOrRemovedOnTheCommandLineEndInEvery
   const std::string anaA = test::LoginAt(addresses_[0], "ana", password);
   const std::string anaB = test::LoginAt(addresses_[1], "ana", password);
   const std::string admin = test::LoginAt(addresses_[0], "admin", test::kTestUsers[2].Password);
-  ASSERT_EQ(UserCommand("passwd ana", password), 0) << ReadFileBytes(folder_ / "host/user.err");
+  ASSERT_EQ(UserCommand("passwd ana", password), 0) << ReadFileBytes(folder_ / "host-serve-a/user.err");
   EXPECT_EQ(now(addresses_[0], anaA), invalid);
   EXPECT_EQ(now(addresses_[1], anaB), invalid);
   EXPECT_EQ(now(addresses_[0], admin), "");
   EXPECT_EQ(now(addresses_[1], test::LoginAt(addresses_[1], "ana", password)), "");
 
-  ASSERT_EQ(UserCommand("add carla --group USUARIOS", "senha-da-carla"), 0) << ReadFileBytes(folder_ / "host/user.err");
+  ASSERT_EQ(UserCommand("add carla --group USUARIOS", "senha-da-carla"), 0) << ReadFileBytes(folder_ / "host-serve-a/user.err");
   const std::string carla = test::LoginAt(addresses_[1], "carla", "senha-da-carla");
   ASSERT_EQ(now(addresses_[1], carla), "");
-  ASSERT_EQ(UserCommand("del carla"), 0) << ReadFileBytes(folder_ / "host/user.err");
+  ASSERT_EQ(UserCommand("del carla"), 0) << ReadFileBytes(folder_ / "host-serve-a/user.err");
   EXPECT_EQ(now(addresses_[1], carla), invalid);
+  EXPECT_EQ(now(addresses_[0], admin), "");
+
+  // Removed through one host by an administrator: refused by the other at once.
+  ASSERT_EQ(UserCommand("add dora --group USUARIOS", "senha-da-dora"), 0) << ReadFileBytes(folder_ / "host-serve-a/user.err");
+  const std::string dora = test::LoginAt(addresses_[1], "dora", "senha-da-dora");
+  ASSERT_EQ(now(addresses_[1], dora), "");
+  ASSERT_EQ(test::ErrorIn(addresses_[0], admin, "quillomar.users.excluirnome", {"NOME"},
+                          {Variant("USER=dora;GROUP=root\\USUARIOS")}),
+            "");
+  // A host looks at the revocations once per interval: a call that interval
+  // after the change finds it, whatever the load.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kRevocationLookInterval + 5));
+  EXPECT_EQ(now(addresses_[1], dora), invalid);
   EXPECT_EQ(now(addresses_[0], admin), "");
 }
 

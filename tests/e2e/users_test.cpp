@@ -153,9 +153,13 @@ TEST_F(HostUsers, TheServerClockIsTheSystemLibrarysNow) {
 }
 
 TEST_F(HostUsers, AUserChangesItsOwnPassword) {
-  EXPECT_EQ(ErrorOf([] { ChangeUserPassword(*host_, "ana", "errada", "nova"); }), kInvalid);
+  EXPECT_EQ(ErrorOf([] { ChangeUserPassword(*host_, "ana", "errada", "nova-senha"); }), kInvalid);
   EXPECT_EQ(ErrorOf([] { ChangeUserPassword(*host_, "ana", test::kAnaPassword, ""); }),
             std::string(kBlankLoginText));
+  // The rule is told whatever the old password.
+  for (const char* old : {test::kAnaPassword, "errada"})
+    for (const char* weak : {"x", "1234567"})
+      EXPECT_EQ(ErrorOf([&] { ChangeUserPassword(*host_, "ana", old, weak); }), std::string(kWeakPasswordText)) << weak;
   ChangeUserPassword(*host_, "ana", test::kAnaPassword, "nova-senha");
   EXPECT_EQ(LoginError("ana", test::kAnaPassword), kInvalid);
   EXPECT_EQ(LoginUser(*host_, "ana", "nova-senha").Group, "USUARIOS");
@@ -166,21 +170,22 @@ TEST_F(HostUsers, AUserChangesItsOwnPassword) {
 TEST_F(HostUsers, TheStoreKeepsHoursValidityPasswordsAndDeletions) {
   SetLoginClockForTests([] { return EncodeDate(2026, 5, 4) + EncodeTime(10, 0, 0, 0); });
   AddUser(*host_, {.Name = "caio", .Group = "root\\VENDAS", .Recipient = "caio@x", .FirstHour = "8",
-                   .LastHour = "17", .ValidityDays = "30"}, "c1");
-  EXPECT_EQ(ErrorOf([] { AddUser(*host_, {.Name = "caio", .Group = "X"}, "c2"); }), "kuvhost: the user exists: caio");
+                   .LastHour = "17", .ValidityDays = "30"}, "caio-senha-1");
+  EXPECT_EQ(ErrorOf([] { AddUser(*host_, {.Name = "caio", .Group = "X"}, "caio-senha-2"); }),
+            "kuvhost: the user exists: caio");
   bool listed = false;
   for (const std::string& line : ListUsers(*host_))
     listed |= line == "caio\troot\\VENDAS\tcaio@x\t8-17\t30\t2026-05-04 10:00";
   EXPECT_TRUE(listed);
-  EXPECT_EQ(LoginUser(*host_, "caio", "c1").Group, "VENDAS");
+  EXPECT_EQ(LoginUser(*host_, "caio", "caio-senha-1").Group, "VENDAS");
   SetLoginClockForTests([] { return EncodeDate(2026, 5, 4) + EncodeTime(18, 0, 0, 0); });
-  EXPECT_EQ(LoginError("caio", "c1"), std::string(kAccessPeriodText));
+  EXPECT_EQ(LoginError("caio", "caio-senha-1"), std::string(kAccessPeriodText));
   SetLoginClockForTests([] { return EncodeDate(2026, 6, 4) + EncodeTime(9, 0, 0, 0); });
-  EXPECT_EQ(LoginError("caio", "c1"), std::string(kPasswordExpiredText));
-  SetUserPassword(*host_, "caio", "c3");
-  EXPECT_EQ(LoginUser(*host_, "caio", "c3").User, "caio") << "a new password starts a new validity";
+  EXPECT_EQ(LoginError("caio", "caio-senha-1"), std::string(kPasswordExpiredText));
+  SetUserPassword(*host_, "caio", "caio-senha-3");
+  EXPECT_EQ(LoginUser(*host_, "caio", "caio-senha-3").User, "caio") << "a new password starts a new validity";
   DeleteUser(*host_, "caio");
-  EXPECT_EQ(LoginError("caio", "c3"), UserNotFoundText("caio"));
+  EXPECT_EQ(LoginError("caio", "caio-senha-3"), UserNotFoundText("caio"));
   EXPECT_EQ(ErrorOf([] { DeleteUser(*host_, "caio"); }), UserNotFoundText("caio"));
 }
 
@@ -206,7 +211,7 @@ class KuvHostUsers : public KuvHost {
   void SetUp() override {
     KuvHost::SetUp();
     InstallSchema();
-    WriteFileAtomic(folder_ + "/senha", "segredo\n");
+    WriteFileAtomic(folder_ + "/senha", "segredo-1\n");
   }
   HostRun User(const std::string& args, const std::string& input = "senha") {
     return Host("user " + args + " <" + folder_ + "/" + input);
@@ -233,12 +238,15 @@ TEST_F(KuvHostUsers, TheFirstUserMakesThePrivateKeyFileAndTheRootRecord) {
   ASSERT_EQ(User("passwd ana").code, 0);
   ASSERT_EQ(User("del ana").code, 0);
   EXPECT_EQ(User("list").out.find("ana\t"), std::string::npos);
-  EXPECT_EQ(User("del ana").err, "Usuário \"ana\" não encontrado.\n");
+  EXPECT_EQ(User("del ana").err, "kuvhost: Usuário \"ana\" não encontrado.\n");
 }
 
 TEST_F(KuvHostUsers, RefusedNamesGroupsAndPasswordsStoreNothing) {
   ASSERT_EQ(User("add ana --group USUARIOS").code, 0);
   WriteFileAtomic(folder_ + "/vazia", "\n");
+  WriteFileAtomic(folder_ + "/curta", "x\n");
+  WriteFileAtomic(folder_ + "/nome", "Carolina\n");
+  const std::string weak = "A nova senha deve ter ao menos 8 caracteres";
   const std::string before = Names();
   struct Case {
     std::string Args, Error, Input = "senha";
@@ -259,6 +267,11 @@ TEST_F(KuvHostUsers, RefusedNamesGroupsAndPasswordsStoreNothing) {
            {"add bia", "usage: kuvhost user"},
            {"add bia --group X segredo", "usage: kuvhost user"},
            {"add bia --group X", "Usuário ou senha em branco.", "vazia"},
+           {"add bia --group X", weak, "curta"},
+           {"add carolina --group X", weak, "nome"},
+           {"passwd ana", weak, "curta"},
+           {"add Ana --group X", "kuvhost: the user exists: ana"},
+           {"add ANA --group X", "kuvhost: the user exists: ana"},
            {"passwd bia", "Usuário \"bia\" não encontrado."},
            {"remove ana", "usage: kuvhost user"}}) {
     HostRun r = User(c.Args, c.Input);
@@ -305,7 +318,7 @@ TEST_F(KuvHostUsers, AKeyFileOthersMayReadIsRefused) {
   chmod((folder_ + "/keys/root.key").c_str(), 0640);
   HostRun refused = User("add bia --group USUARIOS");
   EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("must be a regular file private to its owner"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("privado ao dono: use o modo 0600"), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -55,4 +55,21 @@ double NiceValue(double x) {
   return x < 0 ? -result : result;
 }
 
+std::vector<double> ScaleTicks(double min, double max, int32_t length, int32_t spacing) {
+  if (!(max > min) || spacing <= 0 || length < spacing) return {};
+  const double least = (max - min) * spacing / length;
+  const double power = std::pow(10.0, std::floor(std::log10(least)));
+  double step = 10 * power;
+  for (double factor : {1.0, 2.0, 5.0})
+    if (factor * power >= least * (1 - 1e-9)) {
+      step = factor * power;
+      break;
+    }
+  // Counted from a whole multiple so that marks do not gather rounding errors.
+  const double first = std::ceil(min / step - 1e-9);
+  std::vector<double> ticks;
+  for (double k = first; k * step <= max + step * 1e-9; ++k) ticks.push_back(k == 0 ? 0.0 : k * step);
+  return ticks;
+}
+
 }  // namespace kuv

@@ -131,9 +131,9 @@ void ComputeChartRanges(TkuvCubeGrid& grid) {
   for (int a = 0; a < TCubeGridLegend::kAreaCount; ++a) legend.DetailArea(a).ClearValues();
 
   const int32_t d = static_cast<int32_t>(rowFields.size());
-  const uint8_t mode = grid.Content().EffectiveDisplayMode();
-  TFieldList prefix = Leading(columnFields, size_t(columns.FieldsArea().Count()));
-  if (mode != 1 && mode != 2) prefix = Joined(prefix, third);
+  // The colour (third-axis) fields split a cell into bars or points of
+  // their own, side by side: the scale spans each of them, not their sum.
+  const TFieldList prefix = Joined(Leading(columnFields, size_t(columns.FieldsArea().Count())), third);
   TAxisLevelRange& columnRange = columns.LevelRanges.back();
   const TkuvCube& cube = view->Cube();
   for (int32_t q = FirstRowLevel(d, view->RowAxis().ShowSubtotals(), view->RowAxis().ShowGrandTotal()); q <= d; ++q) {

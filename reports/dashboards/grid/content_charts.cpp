@@ -44,6 +44,8 @@ double ItemValue(const TBlockValues& block, int item, const std::string& name, d
 
 }  // namespace
 
+int32_t PlotInset(uint8_t mode) { return mode == 3 ? kSelectedPointSize / 2 : 0; }
+
 int TValueScale::Y(double v, const TRect& r) const { return Round((Maximum - v) / Range() * (r.Bottom - r.Top) + r.Top); }
 int TValueScale::X(double v, const TRect& r) const { return Round((v - Minimum) / Range() * (r.Right - r.Left) + r.Left); }
 

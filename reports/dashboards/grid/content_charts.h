@@ -23,6 +23,12 @@ struct TValueScale {
   int X(double v, const TRect& r) const;
 };
 
+// How far inside its band a chart mode draws the ends of its value range:
+// mode 3's points (at most kSelectedPointSize across) stay whole inside the
+// plot; bars reach the band's edges.
+constexpr int32_t kSelectedPointSize = 8;
+int32_t PlotInset(uint8_t mode);
+
 // Mode 1: the slot's width less 2 pixels each side, then narrowed to the
 // size factor, centred; from y top to y bottom in either order.
 TRect ColumnBarRect(const TRect& slot, int y1, int y2, double size);

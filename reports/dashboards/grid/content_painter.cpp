@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kNarrowBar = 65;
 constexpr int32_t kPointSize = 6;
-constexpr int32_t kSelectedPointSize = 8;
 constexpr TColor kOutsideLabel = RGB(124, 124, 124);
 
 bool IsBlankValue(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
@@ -286,7 +285,7 @@ void TContentPainter::PaintMeasures(const TCubeGridAxisFactColumn& column, const
           if (!lastOfRun) continue;
         }
         PaintTableItem(*measures[m], band, slot, summing ? ShownNumber(measures[m]->DisplayFormat(), sum) : text,
-                       grid_.FactIndex(measures[m]->FieldName));
+                       grid_.FactIndex(measures[m]->FieldName), summing || value.IsNumeric());
         summing = false;
         continue;
       }
@@ -298,7 +297,7 @@ void TContentPainter::PaintMeasures(const TCubeGridAxisFactColumn& column, const
 }
 
 void TContentPainter::PaintTableItem(const TCubeGridAxisColumn&, const TBand& band, const TRect& cell,
-                                     const std::string& text, int32_t fieldIndex) {
+                                     const std::string& text, int32_t fieldIndex, bool number) {
   const TRect current = content_.CurrentCellInfo().Rect;
   const bool selected = cell.Top >= current.Top && cell.Bottom <= current.Bottom;
   TAxisCellsInf info;
@@ -310,7 +309,7 @@ void TContentPainter::PaintTableItem(const TCubeGridAxisColumn&, const TBand& ba
                    (overCells ? PointInRect(cell, mouse.X, mouse.Y)
                               : inCell && (info.RowMember == grid_.RowAxis().HotIndex() ||
                                            info.ColMember == grid_.ColumnAxis().HotIndex()));
-  DrawHeaderButton(content_.Adapter(), canvas_, cell, 0, 0, selected, hot, band.LastMember, cell.Left == 0, band.Row,
+  DrawHeaderButton(content_.Adapter(), canvas_, cell, number ? kGridCellNumber : 0, 0, selected, hot, band.LastMember, cell.Left == 0, band.Row,
                    fieldIndex, 1, text);
 }
 
@@ -335,7 +334,8 @@ void TContentPainter::PaintChartItem(const TCubeGridAxisColumn& measure, const T
     stack = end;
     if (v < 0) colour = NegativeBarColour(colour);
   } else {
-    const TPoint point{(slot.Left + slot.Right) / 2, scale.Y(v, slot)};
+    const int32_t inset = PlotInset(mode_);
+    const TPoint point{(slot.Left + slot.Right) / 2, scale.Y(v, {slot.Left, slot.Top + inset, slot.Right, slot.Bottom - inset})};
     drawn = {point.X - kPointSize / 2, point.Y - kPointSize / 2, point.X + kPointSize / 2, point.Y + kPointSize / 2};
     const TRect& band = content_.DataPoints.SelectionRect;
     const int32_t d = RectsIntersect(drawn, band) ? kSelectedPointSize : kPointSize;

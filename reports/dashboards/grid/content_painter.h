@@ -52,8 +52,9 @@ class TContentPainter {
   void PaintMeasures(const TCubeGridAxisFactColumn& column, const TBand& band, const TBlockValues& values);
   std::string ItemKey(const TBlockValues& values, int item) const;
   TRect SlotRect(const TRect& band, int slot, int slots, int part, int parts) const;
+  // A number stands at the cell's right, as a column of figures reads.
   void PaintTableItem(const TCubeGridAxisColumn& measure, const TBand& band, const TRect& cell,
-                      const std::string& text, int32_t fieldIndex);
+                      const std::string& text, int32_t fieldIndex, bool number);
   void PaintChartItem(const TCubeGridAxisColumn& measure, const TValueScale& scale, const TBlockValues& values,
                       int item, const TRect& slot, int32_t& stack, TPoint& previous);
   void PaintShape(const TBlockValues& values, int item, const TRect& cell);

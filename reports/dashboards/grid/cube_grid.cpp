@@ -237,7 +237,10 @@ void TkuvCubeGrid::Rebuild() {
   scale_strip_height_ = 0;
   const bool nothingBelow = column_axis_->FieldCount() == column_axis_->VisibleLevelCount() &&
                             !AreaHasColumns(column_axis_->MeasuresArea());
-  if ((compact_mode_ || display_mode_ != kTableMode) && !nothingBelow) scale_strip_height_ = IsColumnSeries() ? 70 : 30;
+  // A compact chart has no headers: its groups are named in the strip.
+  const bool namedBelow = compact_mode_ && !list_layout_ && AreaHasColumns(column_axis_->FieldsArea());
+  if ((compact_mode_ || display_mode_ != kTableMode) && (!nothingBelow || namedBelow))
+    scale_strip_height_ = IsColumnSeries() ? 70 : 30;
   row_axis_->BottomReserve = scale_strip_height_;
   legend_->UpdateAreaVisibility();
   PlacePanes();

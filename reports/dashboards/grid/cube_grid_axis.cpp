@@ -6,7 +6,9 @@
 #include "platform/controls/win_control.h"
 #include "platform/graphics/canvas.h"
 #include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/grid/content_charts.h"
 #include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/cube_grid_content.h"
 #include "reports/dashboards/grid/cube_grid_controller_form.h"
 #include "reports/dashboards/grid/header_cell.h"
 #include "reports/dashboards/grid/header_painting.h"
@@ -20,6 +22,12 @@ namespace {
 
 constexpr int32_t kLastMarkerZone = 7;
 constexpr int32_t kBoundaryMarkerZone = 5;
+
+// A member's share of width, never below a header's height.
+int32_t CompactGroupWidth(int32_t width, const TkuvAxis* axis) {
+  const int32_t members = axis ? axis->MemberCount() : 0;
+  return std::max(members > 0 ? width / members : width, int32_t(TkuvCubeGrid::kHeaderHeight));
+}
 constexpr int32_t kMarkerInset = 4;
 constexpr int32_t kMarkerShift = 3;
 constexpr int32_t kCaptionPadding = 6;
@@ -133,7 +141,8 @@ void TCubeGridAxis::InitializeColumn(TCubeGridAxisColumn& column) {
   if (column.Width() == 0) column.SetWidth(def.Size() > 50 ? def.Size() * 2 : 100);
   TDeviceContext& dc = grid_->MeasureDC();
   dc.State().Font = grid_->Font();
-  const int32_t wanted = dc.TextExtent(column.Caption()).X + kCaptionPadding;
+  // A field button shows its drop button beside the caption.
+  const int32_t wanted = dc.TextExtent(column.Caption()).X + kCaptionPadding + kDropButtonWidth + 2;
   if (column.Width() < wanted) column.SetWidth(wanted);
 }
 
@@ -149,6 +158,8 @@ void TCubeGridAxis::FitColumn(TCubeGridAxisColumn& column) {
       rows.SetCellSize(column.Width());
     } else if (&area == &FieldsArea()) {
       column.SetWidth(Width());
+      // Without headers the chart's groups share the plot's whole width.
+      if (this == &columns && !grid_->ListLayout()) columns.SetCellSize(CompactGroupWidth(Width(), GetViewAxis()));
     }
     return;
   }
@@ -554,7 +565,8 @@ void TCubeGridAxis::PaintValueScales(TCanvas& canvas, const TRect& band, int32_t
   for (int32_t j = 0; j < n; ++j)
     DrawRowValueScale(canvas, {band.Left, band.Top + band.Height() * j / n, band.Right,
                                band.Top + band.Height() * (j + 1) / n},
-                      ranges[static_cast<size_t>(j)], grid_->CompactMode());
+                      ranges[static_cast<size_t>(j)], grid_->CompactMode(),
+                      PlotInset(grid_->Content().EffectiveDisplayMode()));
 }
 
 void TCubeGridAxis::PaintCompactCaptions(TCanvas& canvas) {

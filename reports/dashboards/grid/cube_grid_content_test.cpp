@@ -227,6 +227,70 @@ TEST_F(GridContent, ModeOneBarsStandOnTheZeroOfTheirRange) {
   EXPECT_EQ(bar.Left, 2);
 }
 
+// A colour field splits a state's cell into a bar (or point) per category,
+// side by side: the scale reaches the largest of them (SP/Bebidas 30), not
+// the state's sum (35).
+TEST_F(GridContent, ColourFieldsScaleToTheLargestPointDrawn) {
+  for (const uint8_t mode : {1, 2, 3}) {
+    TkuvCubeGrid chart;
+    chart.SetMeasureDC(std::make_unique<TRecordingDC>());
+    chart.SetBounds(0, 0, 800, 400);
+    chart.SetCube(cube.get());
+    chart.RowAxis().FieldsArea().AddColumn("UF");
+    chart.ColumnAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+    chart.Legend().DetailArea(TCubeGridLegend::kColourArea).AddColumn("CATEGORIA");
+    chart.SetDisplayMode(mode);
+    chart.SetActive(true);
+    const TAxisRange range = chart.ColumnAxis().LevelRanges.back()[0];
+    EXPECT_EQ(range.Max, NiceValue(30)) << "mode " << int(mode);
+    EXPECT_EQ(range.Min, 0) << "mode " << int(mode);
+  }
+}
+
+// The compact chart (one measure down, states across, no headers): the
+// states share the plot's width, each named under its group, and a line's
+// point at the top of the range lies whole inside the plot.
+TEST_F(GridContent, CompactChartSpreadsItsGroupsNamesThemAndKeepsPointsInside) {
+  grid.ColumnAxis().FieldsArea().AddColumn("UF");
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.Legend().DetailArea(TCubeGridLegend::kColourArea).AddColumn("CATEGORIA");
+  grid.SetCompactMode(true);
+  for (const uint8_t mode : {1, 3}) {
+    grid.SetDisplayMode(mode);
+    grid.SetActive(true);
+    grid.SetBounds(0, 0, 800, 399);  // as a page lays the item out once its data arrived
+    grid.SetBounds(0, 0, 800, 400);
+    const int32_t width = Content().ClientWidth();
+    const int32_t cell = grid.ColumnAxis().CellSize();
+    EXPECT_GT(2 * cell, width - 2) << "mode " << int(mode) << ": two states share " << width;
+    EXPECT_LE(2 * cell, width);
+    ASSERT_GT(grid.ScaleStripHeight(), 0) << "mode " << int(mode);
+    TRecordingDC dc;
+    Content().PaintTo(dc);
+    ASSERT_EQ(Content().DataPoints.Count(), 3) << "mode " << int(mode);
+    for (int i = 0; i < Content().DataPoints.Count(); ++i) {
+      const TRect r = Content().DataPoints.Items(i).Rect;
+      EXPECT_GE(r.Top, 0) << "mode " << int(mode) << " point " << i;
+      EXPECT_LE(r.Bottom, Content().ClientHeight()) << "mode " << int(mode) << " point " << i;
+    }
+    // Each state's name stands under the middle of its group.
+    for (const char* state : {"RJ", "SP"}) {
+      int32_t member = -1;
+      TkuvAxis& axis = *grid.ColumnAxis().GetViewAxis();
+      for (int32_t m = 0; m < axis.MemberCount(); ++m)
+        if (axis.Section(m).DisplayValue(0) == state) member = m;
+      ASSERT_GE(member, 0) << state;
+      bool named = false;
+      for (const std::string& call : dc.Calls()) {
+        if (call.rfind("TextOut ", 0) != 0 || call.find(std::string("\"") + state + "\"") == std::string::npos) continue;
+        const int32_t x = std::stoi(call.substr(8));
+        named = named || (x > member * cell + cell / 4 && x < member * cell + cell * 3 / 4);
+      }
+      EXPECT_TRUE(named) << state << " in mode " << int(mode) << ": " << ::testing::PrintToString(dc.Calls());
+    }
+  }
+}
+
 // The series axis of a sparkline shows its points only: a total as an extra
 // last point would turn every falling trend up.
 TEST_F(GridContent, AFallingSparklineDrawsItsPointsOnlyAndADownArrow) {

@@ -51,6 +51,8 @@ void PaintCell(TDeviceContext& dc, IPainterCell& cell, const TRect& rect) {
   Fill(dc, {rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, kLook.Line);
   TRect box{rect.Left + kLook.TextInset, rect.Top, rect.Right - kLook.TextInset,
            std::min(rect.Bottom, rect.Top + kLook.TextRowHeight)};
+  // The drop button (and the filter mark above it) lie over the right end.
+  if (state & kGridCellDropButton) box.Right = rect.Right - 1 - kDropButtonWidth - 1;
   if (state & kGridCellCheckBox) {
     const TRect glyph{box.Left, rect.Top, box.Left + kCheckGlyphSize, rect.Bottom};
     DrawCheckBoxGlyph(dc, glyph, (state & kGridCellChecked) ? 1 : 0);
@@ -70,7 +72,8 @@ void PaintCell(TDeviceContext& dc, IPainterCell& cell, const TRect& rect) {
   dc.State().Font = CanvasFontOf(font.get());
   dc.State().TextColor = kLook.Text;
   dc.State().BkMode = TBkMode::bmTransparent;
-  dc.DrawText(IStringToStr(text.get()), box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  const uint32_t align = (state & kGridCellNumber) ? DT_RIGHT : 0;
+  dc.DrawText(IStringToStr(text.get()), box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
 }
 
 void PaintDropButton(TDeviceContext& dc, const TRect& rect) {

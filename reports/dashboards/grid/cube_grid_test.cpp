@@ -477,20 +477,22 @@ TEST_F(CubeGrid, ChartModesShowRowValueScalesAndCompactModeStandsTheMeasureUp) {
   const std::vector<std::string> texts = TextCalls(rows);
   // The single row (the whole cube, 21 high from the top: no button band)
   // has its scale in the band right of its header; the measure's caption
-  // stands up at the left, half way down the pane (400 less the margin of
-  // 10 and 2 for the frame: 194; no scale strip, as no column field lies
-  // below the detail level).
-  EXPECT_TRUE(HasCall(texts, "TextOut 0,194 \"Valor\" color=" + std::to_string(clBlack) +
+  // stands up at the left, half way down the pane above the strip that
+  // names the months (400 less the margin of 10, 2 for the frame and the
+  // strip's 70: 159).
+  EXPECT_TRUE(HasCall(texts, "TextOut 0,159 \"Valor\" color=" + std::to_string(clBlack) +
                                  " font=Segoe UI,13,escapement=900"))
       << ::testing::PrintToString(texts);
-  EXPECT_TRUE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 24) + ",1 \"1.0k\""))
-      << ::testing::PrintToString(texts);
-  // The row is too low for the minimum too: it is left out, not written over the maximum.
-  EXPECT_FALSE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 18) + ",4 \"0.0\""))
-      << ::testing::PrintToString(texts);
+  // The row is too low for two marks: no number, which would read as the row's value.
+  for (const std::string& call : texts) EXPECT_EQ(call.find(".0"), std::string::npos) << call;
+  // A row of 80 has marks at 0, 500 and 1000.
+  rows.SetCellSize(80);
+  EXPECT_TRUE(HasCall(TextCalls(rows), "TextOut " + std::to_string(rows.Width() - 10 - 24) + ",1 \"1.0k\""))
+      << ::testing::PrintToString(TextCalls(rows));
   // Table mode shows no scale.
   grid.SetCompactMode(false);
   grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  rows.SetCellSize(80);
   rows.LevelRanges = {{{0, 1000, ""}}};
   for (const std::string& call : TextCalls(rows)) EXPECT_EQ(call.find("1.0k"), std::string::npos) << call;
 }

@@ -145,7 +145,7 @@ TEST_F(HeaderButtons, CellCaptionIsOnePixelTallerInRowZeroWithItsDropButtonAtThe
   ASSERT_EQ(painter->Calls.size(), 2u);
   EXPECT_EQ(painter->Calls[0].Part, "cell");
   EXPECT_EQ(painter->Calls[0].Rect, (TRect{10, 0, 110, 22}));
-  EXPECT_EQ(painter->Calls[0].State, 0x2004 | 0x4000 | 0x8000 | 0x100 | 1 | 8 | 0x20);
+  EXPECT_EQ(painter->Calls[0].State, 0x2004 | 0x4000 | 0x8000 | 0x100 | 0x1000 | 1 | 8 | 0x20);
   EXPECT_EQ(painter->Calls[1].Part, "dropbutton");
   EXPECT_EQ(painter->Calls[1].Rect, (TRect{97, 1, 109, 20}));
 
@@ -197,6 +197,29 @@ TEST(CubeGridPainter, PaintsCellsButtonsAndMarks) {
   EXPECT_TRUE(has("Polygon 50,9 56,9 53,12"));  // the drop button's arrow
 }
 
+// A caption wider than the room left of the drop button is cut there (with
+// an ellipsis), not drawn on under the button and the filter mark.
+TEST(CubeGridPainter, CaptionEndsBeforeTheDropButton) {
+  TScrollableGraphicControl pane;
+  IntfPtr<IPainter> painter(NewCOMObject<TCubeGridPainter>());
+  IntfPtr<TGridControlAdapter> adapter(new TGridControlAdapter(&pane, painter));
+  for (const char* caption : {"Valor", "Total", "Quantidade vendida"}) {
+    for (const int width : {40, 60, 100}) {
+      TRecordingDC dc;
+      TCanvas canvas(&dc);
+      DrawCellCaption(*adapter, canvas, {0, 0, width, 20}, 0, false, false, false, false, true, true, false, false,
+                      false, 0, 2, caption);
+      for (const std::string& call : dc.Calls()) {
+        if (call.rfind("TextOut ", 0) != 0) continue;
+        const int x = std::stoi(call.substr(8));
+        const size_t open = call.find('"'), close = call.find('"', open + 1);
+        const int drawn = canvas.TextWidth(call.substr(open + 1, close - open - 1));
+        EXPECT_LE(x + drawn, width - 1 - kDropButtonWidth) << caption << " in " << width << ": " << call;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kuv
 
@@ -212,37 +235,83 @@ std::vector<std::string> ScaleCalls(const TRect& rect, const TAxisRange& range, 
   return calls;
 }
 
-TEST(GridNumberTexts, RowValueScaleLabelsTicksTwoLinesApart) {
-  // 80 pixels and lines of 13 (t = 16): 80 div 32 gives 2 ticks 40 apart,
-  // one inner tick at y 40 worth 500. Texts end 10 pixels in from the right
-  // (6 pixels a character): "1.0k" at 50 - 10 - 24, "0.0" at the bottom
-  // less 13 and 4, "500.0" at 40 - 8.
+TEST(GridNumberTexts, ScaleTicksAreRoundStepsFarEnoughApart) {
+  struct Case {
+    double min, max;
+    int32_t length, spacing;
+    std::vector<double> ticks;
+  } cases[] = {
+      {0, 305, 100, 32, {0, 100, 200, 300}},  // 97.6 a mark at least: a step of 100, not 101.7
+      {0, 43000, 400, 40, {0, 5000, 10000, 15000, 20000, 25000, 30000, 35000, 40000}},
+      {-50, 120, 170, 20, {-40, -20, 0, 20, 40, 60, 80, 100, 120}},
+      {0, 1000, 80, 32, {0, 500, 1000}},
+      {0, 1, 50, 10, {0, 0.2, 0.4, 0.6, 0.8, 1}},
+      {0, 305, 21, 32, {}},  // a row lower than two lines
+      {0, 0, 100, 10, {}},
+      {5, 5, 100, 10, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> ticks = ScaleTicks(c.min, c.max, c.length, c.spacing);
+    ASSERT_EQ(ticks.size(), c.ticks.size()) << c.min << ".." << c.max << " " << ::testing::PrintToString(ticks);
+    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9) << c.max << " mark " << i;
+  }
+}
+
+TEST(GridNumberTexts, RowValueScaleLabelsRoundMarksInsideItsBand) {
+  // 80 pixels and lines of 13 (marks 32 apart at least): 0, 500 and 1000,
+  // each label centred on its mark and kept inside the band; texts end 10
+  // pixels in from the right (6 pixels a character); a tick at the inner mark.
   const std::vector<std::string> calls = ScaleCalls({0, 0, 50, 80}, {0, 1000, ""}, false);
   ASSERT_EQ(calls.size(), 7u) << ::testing::PrintToString(calls);
   EXPECT_EQ(calls[0].rfind("FillRect 0,0,50,80", 0), 0u) << calls[0];
   EXPECT_EQ(calls[1].rfind("Line 0,0 50,0", 0), 0u) << calls[1];
   EXPECT_EQ(calls[2].rfind("Line 49,0 49,80", 0), 0u) << calls[2];
-  EXPECT_EQ(calls[3], "TextOut 16,1 \"1.0k\"");
-  EXPECT_EQ(calls[4], "TextOut 22,63 \"0.0\"");
-  EXPECT_EQ(calls[5], "TextOut 10,32 \"500.0\"");
-  EXPECT_EQ(calls[6].rfind("Line 43,40 49,40", 0), 0u) << calls[6];
-  // Compact: no line along the top; a band lower than two text lines has no inner ticks.
-  const std::vector<std::string> compact = ScaleCalls({0, 0, 50, 31}, {-5, 5, ""}, true);
-  ASSERT_EQ(compact.size(), 4u);
-  EXPECT_EQ(compact[1].rfind("Line 49,0 49,31", 0), 0u) << compact[1];
-  EXPECT_EQ(compact[2], "TextOut 22,1 \"5.0\"");
-  EXPECT_EQ(compact[3], "TextOut 16,14 \"-5.0\"");
-  // A row of 21 pixels has no room for two lines: the maximum alone, not the minimum written over it.
+  EXPECT_EQ(calls[3], "TextOut 22,66 \"0.0\"");
+  EXPECT_EQ(calls[4], "TextOut 10,34 \"500.0\"");
+  EXPECT_EQ(calls[5].rfind("Line 43,40 49,40", 0), 0u) << calls[5];
+  EXPECT_EQ(calls[6], "TextOut 16,1 \"1.0k\"");
+  // Rows lower than two marks: no number at all, which would read as the
+  // row's value; compact has no line along the top.
   const std::vector<std::string> low = ScaleCalls({0, 0, 50, 21}, {0, 305, ""}, false);
-  ASSERT_EQ(low.size(), 4u) << ::testing::PrintToString(low);
-  EXPECT_EQ(low[3], "TextOut 10,1 \"305.0\"");
+  EXPECT_EQ(low.size(), 3u) << ::testing::PrintToString(low);
+  const std::vector<std::string> compact = ScaleCalls({0, 0, 50, 31}, {-5, 5, ""}, true);
+  ASSERT_EQ(compact.size(), 2u) << ::testing::PrintToString(compact);
+  EXPECT_EQ(compact[1].rfind("Line 49,0 49,31", 0), 0u) << compact[1];
   // A Brazilian reader's scale: the same places, a comma.
   TDisplayLocaleScope brazil("pt_BR");
   const std::vector<std::string> shown = ScaleCalls({0, 0, 50, 80}, {0, 1000, ""}, false);
   ASSERT_EQ(shown.size(), 7u);
-  EXPECT_EQ(shown[3], "TextOut 16,1 \"1,0k\"");
-  EXPECT_EQ(shown[5], "TextOut 10,32 \"500,0\"");
+  EXPECT_EQ(shown[4], "TextOut 10,34 \"500,0\"");
+  EXPECT_EQ(shown[6], "TextOut 16,1 \"1,0k\"");
+}
+
+// A number ends at the cell's right inset, as a column of figures reads; a
+// text starts at its left one.
+TEST(CubeGridPainter, NumbersAreRightAlignedTextsLeftAligned) {
+  TScrollableGraphicControl pane;
+  IntfPtr<IPainter> painter(NewCOMObject<TCubeGridPainter>());
+  IntfPtr<TGridControlAdapter> adapter(new TGridControlAdapter(&pane, painter));
+  const struct {
+    int32_t State;
+    const char* Text;
+    bool Right;
+  } cases[] = {{kGridCellNumber, "42.750", true}, {kGridCellNumber, "7", true}, {0, "SP", false}};
+  for (const auto& c : cases) {
+    TRecordingDC dc;
+    TCanvas canvas(&dc);
+    DrawHeaderButton(*adapter, canvas, {100, 0, 200, 21}, c.State, 0, false, false, false, false, 1, 0, 1, c.Text);
+    bool found = false;
+    for (const std::string& call : dc.Calls()) {
+      if (call.rfind("TextOut ", 0) != 0) continue;
+      found = true;
+      const int x = std::stoi(call.substr(8));
+      if (c.Right) EXPECT_EQ(x + canvas.TextWidth(c.Text), 200 - 3) << call;
+      else EXPECT_EQ(x, 100 + 3) << call;
+    }
+    EXPECT_TRUE(found) << c.Text;
+  }
 }
 
 }  // namespace
+
 }  // namespace kuv

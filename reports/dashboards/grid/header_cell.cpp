@@ -41,6 +41,7 @@ void DrawCellCaption(TGridControlAdapter& adapter, TCanvas& canvas, const TRect&
   if (b100) state |= kGridCellGroupLeft;
   if (b80) state |= kGridCellGroupRight;
   if (selected) state |= kGridCellSelected;
+  if (arrow) state |= kGridCellDropButton;
   const TRect taller{rect.Left, rect.Top, rect.Right, rect.Bottom + 1};
   DrawHeaderButton(adapter, canvas, taller, state, part, selected, false, lastColumn, firstColumn, 0, col, cellKind,
                    text);

@@ -17,7 +17,8 @@ void DrawHeaderButton(TGridControlAdapter& adapter, TCanvas& canvas, const TRect
                       uint8_t cellKind, const std::string& text);
 // A header button one pixel taller with the state 4 (0x2004 with b2000) and
 // the bits of the named flags, in row 0; with arrow, the painter's
-// "dropbutton" in the right 12 pixels of the rectangle shrunk by 1.
+// "dropbutton" in the right 12 pixels of the rectangle shrunk by 1, and the
+// caption's text kept left of it.
 void DrawCellCaption(TGridControlAdapter& adapter, TCanvas& canvas, const TRect& rect, int part, bool selected,
                      bool b8000, bool b100, bool b80, bool b4000, bool arrow, bool b2000, bool lastColumn,
                      bool firstColumn, int32_t col, uint8_t cellKind, const std::string& text);

@@ -37,6 +37,10 @@ constexpr int32_t kGridCellGroupRight = 0x80;
 constexpr int32_t kGridCellGroupLeft = 0x100;
 constexpr int32_t kGridCellChecked = 0x200;
 constexpr int32_t kGridCellCheckBox = 0x400;
+// The cell holds a number: its text is right-aligned.
+constexpr int32_t kGridCellNumber = 0x800;
+// A drop button stands at the cell's right: the caption ends before it.
+constexpr int32_t kGridCellDropButton = 0x1000;
 constexpr int32_t kGridCellHotButton = 0x2000;
 constexpr int32_t kGridCellFiltered = 0x4000;
 constexpr int32_t kGridCellMarked = 0x8000;

@@ -1,6 +1,8 @@
 #include "reports/dashboards/grid/row_value_scale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "reports/dashboards/grid/axis_labels.h"
 #include "reports/dashboards/grid/cube_grid_defaults.h"
@@ -10,7 +12,6 @@ namespace kuv {
 namespace {
 
 constexpr int32_t kTextInset = 10;
-constexpr int32_t kMinInset = 4;
 constexpr int32_t kTickLength = 6;
 
 void RightAligned(TCanvas& canvas, const TRect& rect, int32_t y, const std::string& text) {
@@ -19,7 +20,7 @@ void RightAligned(TCanvas& canvas, const TRect& rect, int32_t y, const std::stri
 
 }  // namespace
 
-void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact) {
+void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact, int32_t inset) {
   canvas.Brush.Color = clWindow;
   canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.FillRect(rect);
@@ -36,19 +37,16 @@ void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& ran
   canvas.MoveTo(rect.Right - 1, rect.Top);
   canvas.LineTo(rect.Right - 1, rect.Bottom);
   const int32_t textHeight = canvas.TextExtent("0").Y;
-  RightAligned(canvas, rect, rect.Top + 1, FormatCompact(range.Max));
-  // A band too low for both keeps the maximum rather than writing one over the other.
-  const int32_t minTop = rect.Bottom - textHeight - kMinInset;
-  if (minTop >= rect.Top + 1 + textHeight) RightAligned(canvas, rect, minTop, FormatCompact(range.Min));
-  const int32_t t = textHeight + 3;
-  const int32_t height = rect.Height();
-  const int32_t ticks = height >= 1 ? height / (2 * t) : 0;
-  if (ticks <= 0) return;
-  const double distance = double(height) / ticks;
-  for (int32_t i = 1; i < ticks; ++i) {
-    const int32_t y = rect.Top + static_cast<int32_t>(std::lround(i * distance));
-    const double value = (range.Max - range.Min) * (rect.Bottom - y) / height + range.Min;
-    RightAligned(canvas, rect, y - t / 2, FormatCompact(NiceValue(value)));
+  const int32_t height = rect.Height() - 2 * inset;
+  const std::vector<double> ticks = ScaleTicks(range.Min, range.Max, height, 2 * (textHeight + 3));
+  // A lone number beside a row reads as the row's value: a band too low
+  // for two marks shows none.
+  if (ticks.size() < 2) return;
+  for (double value : ticks) {
+    const int32_t y = rect.Bottom - inset - static_cast<int32_t>(std::lround((value - range.Min) * height / (range.Max - range.Min)));
+    RightAligned(canvas, rect, std::clamp(y - textHeight / 2, rect.Top + 1, rect.Bottom - textHeight - 1),
+                 FormatCompact(value));
+    if (y <= rect.Top || y >= rect.Bottom) continue;
     canvas.MoveTo(rect.Right - 1 - kTickLength, y);
     canvas.LineTo(rect.Right - 1, y);
   }

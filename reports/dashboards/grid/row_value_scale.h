@@ -1,14 +1,17 @@
 #pragma once
 // The value scale a row header shows beside its cells in the chart modes:
-// the range's Max at the top, its Min at the bottom and round values at
-// ticks at least two text lines apart, right aligned 10 pixels in from the
-// band's right edge, in the grid's grey text.
+// marks at round steps of the range at least two text lines apart, each
+// label centred on its mark and kept inside the band, right aligned 10
+// pixels in from the band's right edge, in the grid's grey text; a band
+// too low for two marks shows no numbers.
 #include "platform/graphics/canvas.h"
 #include "reports/dashboards/cube/axis.h"
 
 namespace kuv {
 
 // Outside compact mode the scale also gets lines along its top and right edges.
-void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact);
+// The range's ends lie inset pixels inside the band's top and bottom, where
+// the cells beside draw them (see PlotInset).
+void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact, int32_t inset = 0);
 
 }  // namespace kuv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "reports/dashboards/grid/axis_labels.h"
 #include "reports/dashboards/grid/cube_grid.h"
@@ -40,8 +41,9 @@ int SeriesLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t fi
         footCaption = section.FieldCaption(0);
       }
       const int32_t left = m * cell - shift;
-      const int32_t x = grid.CompactMode() ? left + ((cell - w) / 2) / 2 - 2 : left + (cell - w) / 2;
-      widest = std::max(widest, DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Right, room));
+      const int32_t x = left + (cell - w) / 2;
+      widest = std::max(widest, DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Right, room,
+                                               cell / 2));
     }
     index += span;
   }
@@ -61,16 +63,16 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
       const TAxisRange& range = ranges[i];
       if (range.Max == 0) continue;
       const int32_t partLeft = left + static_cast<int32_t>(std::lround(cell / n * double(i)));
-      const double w = std::lround(cell / n);
-      DrawScaleLabel(canvas, grid.VerticalFont(), partLeft, 7, FormatCompact(range.Min), TScaleAlign::Centre, room);
-      const double t = 3.0 * lineHeight;
-      if (w < 1 || std::trunc(w / t) < 1) continue;
-      const double g = w / std::trunc(w / t);
-      for (int32_t j = 1; j <= static_cast<int32_t>(std::lround(w / g)) - 1; ++j) {
-        const int32_t x = static_cast<int32_t>(std::lround(partLeft + j * g));
-        DrawScaleLabel(canvas, grid.VerticalFont(), x, 7,
-                       FormatCompact(NiceValue(range.Min + (range.Max - range.Min) * (x - partLeft) / w)),
-                       TScaleAlign::Centre, room);
+      const int32_t w = static_cast<int32_t>(std::lround(cell / n));
+      // Marks at round steps three text lines apart, short of the part's
+      // right end where the next part's first mark stands; a part too
+      // narrow for a step names its minimum alone.
+      std::vector<double> ticks = ScaleTicks(range.Min, range.Max, w, 3 * lineHeight);
+      if (ticks.empty()) ticks = {range.Min};
+      for (double value : ticks) {
+        const int32_t x = partLeft + static_cast<int32_t>(std::lround((value - range.Min) * w / (range.Max - range.Min)));
+        if (x >= partLeft + w && value != range.Min) continue;
+        DrawScaleLabel(canvas, grid.VerticalFont(), x, 7, FormatCompact(value), TScaleAlign::Centre, room);
       }
     }
   }
@@ -79,14 +81,14 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
 }  // namespace
 
 int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, const std::string& text,
-                   TScaleAlign align, int room) {
+                   TScaleAlign align, int room, int across) {
   SetLabelFont(canvas);
   const int w = canvas.TextWidth("W");
   const int width = canvas.TextWidth(text);
   canvas.Pen.Color = kLineShade;
   canvas.Brush.Style = TBrushStyle::bsClear;
   int run = 0;
-  if (width > w + 5) {
+  if (width > std::max(w + 5, across)) {
     canvas.Font = vertical;
     canvas.Font.Color = kDarkShade;
     run = canvas.TextWidth(text);

@@ -16,9 +16,10 @@ enum class TScaleAlign { Centre, Right };
 // One label with its tick at x, aligned at (x + 9, y + 5); text wider than
 // "W" + 5 stands up (in the turned font, 9 pixels further left), aligned
 // along its run and kept between y 0 and room, the strip's height; when its
-// run is longer than room it lies flat instead. Answers the text width + 5.
+// run is longer than room it lies flat instead; so does text up to across
+// wide (a group's width). Answers the text width + 5.
 int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, const std::string& text,
-                   TScaleAlign align, int room);
+                   TScaleAlign align, int room, int across = 0);
 // Paints the strip into rect (its own coordinates).
 void PaintScaleStrip(TkuvCubeGrid& grid, const TkuvCubeGridContent& content, TCanvas& canvas, const TRect& rect);
 

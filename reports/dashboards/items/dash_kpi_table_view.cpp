@@ -83,6 +83,8 @@ std::string SeriesText(const Variant& value) {
   return text;
 }
 
+constexpr const char* kKPINumberFormat = "#,##0.00";
+
 const MDModel::TMDKPI& KPIOf(MDModel::TMDUniverse* universe, const TMDKPIDataItem& kpi) {
   if (!universe) throw Exception("Universe is not defined.");
   return universe->KPIs->KPIByName(kpi.KPIName());
@@ -204,7 +206,9 @@ void TMDODashKPITableView::BuildColumns() {
   grid_->RowAxis().FieldsArea().Clear();
   grid_->RowAxis().FieldsArea().AddColumn("KPI_NAME");
   TCubeGridAxisArea& measures = grid_->ColumnAxis().MeasuresArea();
-  for (const char* name : {"VALUE", "TARGET"}) measures.AddMeasureColumn(name).AddMeasure(name);
+  // A KPI's value and target in the reader's form, grouped, with cents.
+  for (const char* name : {"VALUE", "TARGET"})
+    measures.AddMeasureColumn(name).AddMeasure(name).SetDisplayFormat(kKPINumberFormat);
   auto bullet = std::make_unique<TCubeGridAxisBulletColumn>(measures);
   bullet->FieldName = "BULLET";
   bullet->SetCaption("BULLET");

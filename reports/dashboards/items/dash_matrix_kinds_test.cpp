@@ -76,6 +76,8 @@ TEST_F(KPITableTest, ThreeKPIsGiveThreeRowsFromOneQueryRowWithValueTargetBulletA
   EXPECT_EQ(ColumnNames(grid.RowAxis().FieldsArea()), std::vector<std::string>{"KPI_NAME"});
   const TCubeGridAxisArea& measures = grid.ColumnAxis().MeasuresArea();
   EXPECT_EQ(ColumnNames(measures), (std::vector<std::string>{"VALUE", "TARGET", "BULLET", "SPARKLINE"}));
+  // The value and the target read in the reader's form: grouped, with cents.
+  for (int c : {0, 1}) EXPECT_EQ(measures.MeasureColumns(c).Measures(0).DisplayFormat(), "#,##0.00");
   const auto& bullet = dynamic_cast<const TCubeGridAxisBulletColumn&>(measures.Columns(2));
   EXPECT_EQ(bullet.TargetField, "TARGET");
   EXPECT_EQ(bullet.ValueField, "VALUE");

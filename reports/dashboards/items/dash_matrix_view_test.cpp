@@ -170,9 +170,10 @@ TEST_F(MatrixViewTest, TheQueriesBringTheKeysOfIdentifyingAttributesOnly) {
     for (const MDModel::TMDQueryMember* member : query.Members) names.insert(member->RawExpression);
     return names;
   };
-  // The average brings the sum and count behind it, hidden, for the cube's totals.
+  // The average brings the sum and count behind it, hidden, for the cube's
+  // totals: at the query's own level, in columns of their own.
   EXPECT_EQ(expressions(view.Query()), (std::set<std::string>{"cliente.nome", "avg(venda.valor)", "data.mes", "cliente.codigo",
-                                                              "sum(venda.valor)", "count(venda.valor)"}));
+                                                              "sum(venda.valor){l: ~}", "count(venda.valor){l: ~}"}));
   ASSERT_EQ(view.AreaQueries().size(), 1u);
   EXPECT_EQ(expressions(view.AreaQueries()[0]->Query).count("data.data"), 0u);
 }

@@ -36,6 +36,19 @@ std::string MovedExpression(TControl* source, const std::string& fieldName) {
   return fieldName;
 }
 
+// A number reads as its item says, else as the universe formats its
+// expression ("15.250,50"), rather than in the view's plain decimals.
+void KeepDisplayFormat(TField& field, TMDCustomDataItem* item, MDModel::TMDUniverse* universe) {
+  if (!field.IsNumeric() || !item) return;
+  std::string format = item->GetDisplayFormat();
+  if (format.empty() && universe) {
+    MDModel::TExprInfo info;
+    universe->CheckExpression(item->GetExpression(), info);
+    format = info.DisplayFormat;
+  }
+  if (!format.empty()) field.DisplayFormat = format;
+}
+
 }  // namespace
 
 TDashColumnWidth DashColumnWidth(bool blob, bool memo, int32_t defaultWidth) {
@@ -104,6 +117,7 @@ void TMDODashTableView::LayoutColumns() {
     columns.Clear();
     for (TField* field : VisibleFields()) {
       TColumn& column = columns.Add();
+      KeepDisplayFormat(*field, ItemOfField(Items(), field->FieldName()), GetUniverse());
       column.SetField(field);
       column.Title().SetCaption(field->DisplayLabel());
       column.SetReadOnly(!IsFieldEditable(field->FieldName()));

@@ -85,6 +85,8 @@ TEST_F(TableTest, ColumnsAreTheVisibleFieldsInMemberOrderAndReadOnlyByDefault) {
   ASSERT_EQ(table.Runs, 1);
   EXPECT_EQ(ColumnFields(table), (std::vector<std::string>{Column(table, 0) + " ro", Column(table, 2) + " ro"}));
   EXPECT_FALSE(Editing(table));
+  // The measure's number reads in the universe's display format.
+  EXPECT_EQ(table.Grid().Columns().Items(0).Field()->DisplayFormat, "#,##0.00");
   const int32_t width = table.Grid().Columns().Items(1).Width();
   EXPECT_GT(width, 4);
   EXPECT_LE(width, TMDODashTableView::kMaxColumnWidth);

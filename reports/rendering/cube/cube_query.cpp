@@ -40,6 +40,9 @@ std::unique_ptr<TCubeQuery> PrepareCubeQuery(TMDCubeLayout& layout) {
   query->Averages = AddAverageParts(query->Processor);
   query->Processor.SetConditions(layout.Conditions());
   query->View.SetMDQuery(&query->Processor);
+  // The cube groups by the items it shows: a year's row is the year's
+  // sales, not one row per day of the date's key.
+  query->View.OrdinaryAttributeKeys = false;
   query->View.Prepare();
   return query;
 }

@@ -112,15 +112,15 @@ TEST_F(RawRenderer, ATableIsOneSheetOfCaptionsAndRowsWithAPointUnderACommaLocale
   Load(Testing::Report({kSalesTable}), kFractionalSales);
   EXPECT_EQ(Sheets(), Testing::SheetStart(1, 3, 4) +
                           Row(S("Nome &amp; &lt;UF&gt;") + S("C\xC3\xB3" "digo") + S("Valor")) +
-                          Row(S("Ana") + S("1") + N("10.25")) + Row(S("Bia") + S("2") + N("7")) +
-                          Row(S("Caio") + S("3") + N("20")) + "</Table></Worksheet>");
+                          Row(S("Ana") + N("1") + N("10.25")) + Row(S("Bia") + N("2") + N("7")) +
+                          Row(S("Caio") + N("3") + N("20")) + "</Table></Worksheet>");
 }
 
 TEST_F(RawRenderer, WithoutItsHeaderATableKeepsItsColumnCountAndEachTableGetsASheetOfItsOwnName) {
   Load(Testing::Report({kSalesTable, kSalesTable}));
   TableItem(0).SetHeaderVisible(false);
   const std::string sheets = Sheets();
-  const std::string first = Testing::SheetStart(1, 3, 4) + Row(S("Ana") + S("1") + N("15"));
+  const std::string first = Testing::SheetStart(1, 3, 4) + Row(S("Ana") + N("1") + N("15"));
   EXPECT_TRUE(sheets.starts_with(first)) << sheets;
   const size_t second = sheets.find(Testing::SheetStart(2, 3, 4) + "<Row>" + S("Nome &amp; &lt;UF&gt;"));
   EXPECT_NE(second, std::string::npos) << sheets;
@@ -218,7 +218,7 @@ TEST_F(RawCells, EachFieldTypeGivesItsCellKind) {
     Variant Value;
     std::string Cell;
   } cases[] = {
-      {{"INTEIRO", 'N', 9, 0}, Variant(1234), S("1234")},
+      {{"INTEIRO", 'N', 9, 0}, Variant(1234), N("1234")},
       {{"REAL", 'N', 15, 2}, Variant(-0.5), N("-0.5")},
       {{"MOEDA", 'M', 0, 2}, Variant::FromCurrency(12.25), N("12.25")},
       {{"DATA", 'D', 10, 0}, Variant::FromDate(EncodeDate(2024, 3, 5)),

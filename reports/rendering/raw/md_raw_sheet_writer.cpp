@@ -9,10 +9,9 @@ namespace kuv::Reports {
 void TMDRawSheetWriter::FieldCell(TField& field) {
   const TFieldType type = field.DataType();
   if (type == TFieldType::ftBlob || type == TFieldType::ftOraBlob || field.IsNull()) return EmptyCell();
+  // Integers too: a reader's sums over a column count only Number cells.
+  if (field.IsNumeric()) return NumberCell(field.AsFloat());
   switch (type) {
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD: return NumberCell(field.AsFloat());
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime: return DateTimeCell(field.AsDateTime());

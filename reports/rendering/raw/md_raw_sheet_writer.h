@@ -18,9 +18,9 @@ class TMDRawSheetWriter : public TSpreadsheetXmlWriter {
  public:
   using TSpreadsheetXmlWriter::TSpreadsheetXmlWriter;
 
-  // Blobs and nulls empty; floats, currency and BCD numbers; dates and
-  // times date-times; Booleans as such; everything else, integers
-  // included, the field's text.
+  // Blobs and nulls empty; numbers, integers included, Number cells; dates
+  // and times date-times; Booleans as such; everything else the field's
+  // text.
   void FieldCell(TField& field);
   // A text cell at column (from 0) spanning span further columns.
   void StringCellAt(int64_t column, int64_t span, std::string_view text);

@@ -4,6 +4,7 @@
 #include "dimmod/md_session.h"
 #include "dimmod/md_translate.h"
 #include "platform/core/exception.h"
+#include "platform/values/display_locale.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/kuv_stream.h"
 
@@ -21,6 +22,11 @@ std::string ResultFieldName(MDModel::TMDUniverse& universe, const std::string& e
   universe.ExpandMeasures(expression, caption, expanded, false);
   MDModel::TMDSession session(&universe, false);
   return MDModel::Translate(session, expanded);
+}
+
+// A number as the reader sees it; any other value as its text.
+std::string ShownValue(const Variant& value, const std::string& format) {
+  return value.IsNumeric() ? ShownNumber(format, value.ToDouble()) : value.ToString();
 }
 
 }  // namespace
@@ -89,12 +95,22 @@ int32_t TMDHtmlDocument::ResultField(const std::string& expression) {
   return rows->FieldIndex(ResultFieldName(*universe, expression));
 }
 
+std::string TMDHtmlDocument::DisplayFormatOf(const std::string& expression) {
+  MDModel::TExprInfo info;
+  Template().Universe()->CheckExpression(expression, info);
+  return info.DisplayFormat;
+}
+
 void TMDHtmlDocument::Plan() {
   segments_.clear();
   const std::string& text = Template().GetText();
   const TMacroList& macros = Template().Parser().Macros();
   std::vector<int32_t> fields;
-  for (const TMacro& macro : macros) fields.push_back(ResultField(macro.Expression));
+  std::vector<std::string> formats;
+  for (const TMacro& macro : macros) {
+    fields.push_back(ResultField(macro.Expression));
+    formats.push_back(fields.back() >= 0 ? DisplayFormatOf(macro.Expression) : std::string());
+  }
   std::string literal;
   for (size_t i = 0; i < text.size();) {
     size_t found = macros.size();
@@ -105,11 +121,11 @@ void TMDHtmlDocument::Plan() {
       literal += text[i++];
       continue;
     }
-    segments_.push_back({std::move(literal), fields[found]});
+    segments_.push_back({std::move(literal), fields[found], formats[found]});
     literal.clear();
     i += macros[found].Text.size();
   }
-  segments_.push_back({std::move(literal), kNoMacro});
+  segments_.push_back({std::move(literal), kNoMacro, {}});
   planned_ = true;
 }
 
@@ -120,7 +136,7 @@ void TMDHtmlDocument::BuildPage() {
   for (const TSegment& segment : segments_) {
     page_ += segment.Literal;
     if (segment.Field >= 0 && rows && !rows->Eof())
-      page_ += HtmlValueText(rows->GetValueByIndex(segment.Field).ToString());
+      page_ += HtmlValueText(ShownValue(rows->GetValueByIndex(segment.Field), segment.Format));
   }
 }
 

@@ -9,8 +9,9 @@
 //                0x11 (definitions included, full definition records)
 //
 // A page is the template text with every macro replaced by the text of the
-// result field that holds its expression in the current row, with "&",
-// "<", ">", '"' and "'" escaped; a macro whose expression is no result
+// result field that holds its expression in the current row (a number as a
+// reader sees it: by the expression's display format, in the host's display
+// locale), with "&", "<", ">", '"' and "'" escaped; a macro whose expression is no result
 // field becomes "". The template is walked once per page, so a value that
 // looks like a macro stays as it is.
 #include <cstdint>
@@ -54,6 +55,8 @@ class TMDHtmlDocument {
   // The result field of each macro, found once per result.
   void Plan();
   int32_t ResultField(const std::string& expression);
+  // The display format the universe gives the expression.
+  std::string DisplayFormatOf(const std::string& expression);
   void BuildPage();
 
   TMDHtmlLayout* template_;
@@ -61,10 +64,11 @@ class TMDHtmlDocument {
   std::unique_ptr<TMDHtmlLayout> ownTemplate_;
   std::unique_ptr<TkuvRecordset> ownRows_;
   // The template cut at its macros: literal text, then the macro's field
-  // (-1: none, -2: no macro), in order.
+  // (-1: none, -2: no macro) and its display format, in order.
   struct TSegment {
     std::string Literal;
     int32_t Field;
+    std::string Format;
   };
   std::vector<TSegment> segments_;
   bool planned_ = false;

@@ -38,6 +38,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/hash/sub_stream.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/recordset/saved_definitions.h"
 #include "server/common/recordset/shared_file_name.h"
 #include "server/common/streams/copy_streams.h"
 
@@ -187,6 +188,31 @@ void TkuvRecordset::ReadTagChunk(TkuvStream& in) {
   if (chunk.GetSize() == 0) return;
   chunk.SetPosition(0);
   tags_.LoadFromStream(chunk);
+}
+
+std::string SavedDefinitions(TStream& saved) {
+  const int64_t start = saved.Position();
+  std::string definitions;
+  TkuvStream in(saved);
+  // A length no longer than what remains: a chunk the load would refuse is none here.
+  auto chunkLength = [&in] {
+    const int32_t length = in.GetSize() - in.Position() >= 4 ? in.ReadInteger() : -1;
+    return length > in.GetSize() - in.Position() ? -1 : length;
+  };
+  if (saved.GetSize() - start >= 2) {
+    ReadByte(in);
+    const uint8_t flags = ReadByte(in);
+    if (const int32_t tags = chunkLength(); flags & TkuvRecordset::kFlagDefinitions && tags >= 0) {
+      in.SetPosition(in.Position() + std::max(tags, 0));
+      if (const int32_t length = chunkLength(); length >= 0) {
+        definitions.assign(1, static_cast<char>(flags));
+        definitions.resize(1 + static_cast<size_t>(length));
+        in.ReadBuffer(definitions.data() + 1, length);
+      }
+    }
+  }
+  saved.SetPosition(start);
+  return definitions;
 }
 
 void TkuvRecordset::ReadDefinitionsChunk(TkuvStream& in, bool loadDefinitions) {

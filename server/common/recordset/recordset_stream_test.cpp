@@ -13,6 +13,7 @@
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 #include "server/common/recordset/recordset_test_util.h"
+#include "server/common/recordset/saved_definitions.h"
 
 namespace kuv {
 namespace {
@@ -54,6 +55,35 @@ TEST(RecordsetStreamFormat, EmptyRecordsetWithAndWithoutSizePrefix) {
   EXPECT_EQ(recordset.RecordCount(), 0);
   EXPECT_EQ(recordset.Flags(), 2);
   EXPECT_EQ(recordset.DataChecksum(), 0xFFFFFFFFu);
+}
+
+// The flags and the definitions chunk, found behind the tag chunk without
+// reading anything else; a chunk longer than what remains is none. The
+// stream stays where it stood.
+TEST(RecordsetStreamFormat, SavedDefinitionsAreTheFlagsAndTheDefinitionsChunk) {
+  const std::string defs = Bytes({5, 6, 7});  // not parsed: any bytes
+  const std::string aTag = Chunk(LE<int32_t>(1) + Chunk("N") + Chunk("V"));
+  const std::string noRecords = Chunk("") + Chunk("");
+  struct {
+    const char* Name;
+    std::string Stream;
+    std::string Expected;
+  } cases[] = {
+      {"full definitions, no tags", Bytes({1, 0x11}) + kNoTags + Chunk(defs) + noRecords, Bytes({0x11}) + defs},
+      {"behind a tag", Bytes({1, 0x01}) + aTag + Chunk(defs) + noRecords, Bytes({0x01}) + defs},
+      {"an empty tag chunk", Bytes({1, 0x01}) + LE<int32_t>(0) + Chunk(defs) + noRecords, Bytes({0x01}) + defs},
+      {"an empty definitions chunk", Bytes({1, 0x01}) + kNoTags + Chunk("") + noRecords, Bytes({0x01})},
+      {"no definitions", Bytes({1, 0}) + kNoTags + noRecords, ""},
+      {"a definitions chunk past the end", Bytes({1, 0x01}) + kNoTags + LE<int32_t>(10) + "abc", ""},
+      {"a tag chunk past the end", Bytes({1, 0x01}) + LE<int32_t>(100) + "abc", ""},
+      {"one byte", Bytes({1}), ""},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream stream("xy" + c.Stream);
+    stream.SetPosition(2);
+    EXPECT_EQ(SavedDefinitions(stream), c.Expected) << c.Name;
+    EXPECT_EQ(stream.Position(), 2) << c.Name;
+  }
 }
 
 TEST(RecordsetStreamFormat, OneFieldRecordLoadsAndSavesTheSameBytes) {

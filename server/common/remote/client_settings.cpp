@@ -6,7 +6,7 @@
 #include "platform/core/guarded_value.h"
 #include "platform/config/reg_ini_file.h"
 #include "platform/os/files.h"
-#include "platform/os/password_file.h"
+#include "server/common/security/password_file.h"
 #include "platform/os/program_path.h"
 #include "platform/values/display_locale.h"
 

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <utility>
@@ -157,6 +158,15 @@ TEST_F(ClientPassword, TheFileIsReadOnlyWhenItIsTheUsersAlone) {
   }
   ASSERT_EQ(unlink((folder_ / "senha").c_str()), 0);
   EXPECT_NE(Refusal().find("não encontrado"_w), std::string::npos);
+}
+
+// A link to a private file is not the user's own file: whoever may change
+// the link chooses the password.
+TEST_F(ClientPassword, ALinkToAPrivateFileIsRefused) {
+  std::ofstream(folder_ / "alvo") << "segredo";
+  ASSERT_EQ(chmod((folder_ / "alvo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((folder_ / "alvo").c_str(), (folder_ / "senha").c_str()), 0);
+  EXPECT_NE(Refusal().find("use o modo 0600"), std::string::npos) << Refusal();
 }
 
 TEST_F(ClientPassword, TheProgramsRoutineWinsOverTheFile) {

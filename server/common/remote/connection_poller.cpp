@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/custom_conn.h"
+#include "server/common/remote/event_fd.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -39,12 +39,6 @@ constexpr uint32_t kWritable = EPOLLOUT | EPOLLONESHOT;
 
 std::string Seconds(int32_t ms) { return std::to_string((ms + 999) / 1000) + " s"; }
 
-int NewEventFd() {
-  int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (fd < 0) RaiseLastOSError("eventfd");
-  return fd;
-}
-
 // Events name what they are for: the watching thread's by descriptor, the
 // workers' by connection id (kStopId: stop), never reused, so that an event
 // of a connection closed meanwhile finds nothing.
@@ -55,11 +49,6 @@ int Control(int epoll, int op, int fd, uint32_t events, uint64_t data) {
   e.events = events;
   e.data.u64 = data;
   return epoll_ctl(epoll, op, fd, &e);
-}
-
-void Signal(int eventFd) {
-  uint64_t one = 1;
-  (void)!write(eventFd, &one, sizeof one);
 }
 }  // namespace
 
@@ -79,7 +68,10 @@ struct TConnectionPoller::TWatched {
   TConnRefusal refusal;   // why its calls are refused
   bool refused;           // taken without room (counted in refusing_)
   bool open = !refused;   // counted in open_
-  bool counted = !refused;  // holds a place in its address's count
+  // Holds a place in its address's count; changed with the lock, read
+  // without it by the worker that owns it (the watching thread may release it).
+  std::atomic<bool> counted = !refused;
+  bool gone = false;        // its client has hung up: it holds no place any more
   TState state = wsBusy;
   bool lingering = false;  // its sending side shut down, read until the client closes it
   bool sending = false;    // wsDue: an answer goes out as the socket takes it
@@ -116,8 +108,8 @@ TConnectionPoller::~TConnectionPoller() {
 
 void TConnectionPoller::Stop() {
   if (stopping_.exchange(true)) return;
-  Signal(wake_);
-  Signal(stop_);
+  SignalEventFd(wake_);
+  SignalEventFd(stop_);
   watcher_.join();
   for (std::thread& w : workers_) w.join();
   std::unordered_map<uint64_t, std::unique_ptr<TWatched>> closing;
@@ -216,12 +208,19 @@ TConnRefusal TConnectionPoller::Admit(const std::string& peer, std::vector<std::
   if (open_ < settings_.MaxConnections) return crNone;
   TWatched* idlest = nullptr;
   for (auto& [id, watched] : watched_)
-    if (watched->state == TWatched::wsArmed && watched->Idle() && (!idlest || watched->since < idlest->since))
-      idlest = watched.get();
+    if (Evictable(*watched) && (!idlest || IdleSince(*watched) < IdleSince(*idlest))) idlest = watched.get();
   if (!idlest) return crServerFull;
   evicted = Unlist(*idlest);
   ++counts_.Evicted;
   return crNone;
+}
+
+bool TConnectionPoller::Evictable(const TWatched& watched) {
+  return (watched.state == TWatched::wsArmed && watched.Idle()) || (watched.state == TWatched::wsDue && watched.sending);
+}
+
+TConnectionPoller::TClock::time_point TConnectionPoller::IdleSince(const TWatched& watched) {
+  return watched.sending ? watched.due : watched.since;
 }
 
 bool TConnectionPoller::AddressRoom(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed) {
@@ -237,25 +236,29 @@ bool TConnectionPoller::AddressFull(const std::string& peer) const {
 }
 
 void TConnectionPoller::TakeClosed(const std::string* peer, std::vector<std::unique_ptr<TWatched>>& closed) {
-  std::vector<TWatched*> waiting;
+  std::vector<TWatched*> looked;
   std::vector<pollfd> links;
   for (auto& [id, watched] : watched_)
-    if (watched->state == TWatched::wsArmed && watched->Idle() && (!peer || watched->conn->Peer() == *peer)) {
-      waiting.push_back(watched.get());
+    if ((watched->open || watched->counted) && (!peer || watched->conn->Peer() == *peer)) {
+      looked.push_back(watched.get());
       links.push_back({watched->fd, POLLRDHUP, 0});
     }
   if (links.empty() || poll(links.data(), links.size(), 0) <= 0) return;
   for (size_t i = 0; i < links.size(); ++i) {
     if ((links[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
-    // A client may end its side after a whole request: that one is still to
-    // be served. Where an answer's receipt is due, no more than the receipt
-    // holds no request: the client took its answer and closed the link.
-    char bytes[kReceipt.size() + 1];
-    const ssize_t unread = recv(links[i].fd, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
-    const size_t nothingToServe = waiting[i]->framer.ReceiptDue() ? kReceipt.size() : 0;
-    if (unread > 0 && static_cast<size_t>(unread) > nothingToServe) continue;
-    closed.push_back(Unlist(*waiting[i]));
+    // A client of this protocol that has ended its side can neither answer
+    // probes nor take an answer, whatever it sent before: it has gone.
+    if (looked[i]->state == TWatched::wsArmed) closed.push_back(Unlist(*looked[i]));
+    else Release(*looked[i]);  // a worker's, or waiting to write: it is closed there
   }
+}
+
+void TConnectionPoller::Release(TWatched& watched) {
+  if (watched.open) --open_;
+  if (watched.counted) CountAddress(watched.conn->Peer(), -1);
+  watched.open = false;
+  watched.counted = false;
+  watched.gone = true;
 }
 
 void TConnectionPoller::CountAddress(const std::string& peer, int32_t change) {
@@ -341,7 +344,8 @@ void TConnectionPoller::Work() {
     --idle_workers_;
     if (n != 1 || event.data.u64 == kStopId) continue;
     bool resume = false;
-    if (TWatched* watched = Take(event.data.u64, resume)) Handle(*watched, resume);
+    if (TWatched* watched = Take(event.data.u64, resume))
+      Handle(*watched, resume, (event.events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
   }
 }
 
@@ -356,7 +360,7 @@ TConnectionPoller::TWatched* TConnectionPoller::Take(uint64_t id, bool& resume) 
   return &watched;
 }
 
-void TConnectionPoller::Handle(TWatched& watched, bool resume) {
+void TConnectionPoller::Handle(TWatched& watched, bool resume, bool hungUp) {
   if (watched.lingering) {
     if (Drain(watched)) Arm(watched, kReadable);
     return;
@@ -367,6 +371,11 @@ void TConnectionPoller::Handle(TWatched& watched, bool resume) {
     watched.sending = false;
     if (!After(watched, serve(*watched.conn))) return;
   } else if (!ReadFrom(watched)) {
+    return;
+  }
+  // A client that has ended its side cannot take an answer: its request is not served.
+  if (hungUp && watched.framer.Done()) {
+    Drop(watched, std::string(kNoConnectionText));
     return;
   }
   // Each whole request is served here; the bytes that came after it may hold the next.
@@ -470,7 +479,7 @@ bool TConnectionPoller::After(TWatched& watched, TServed served) {
       watched.resume = std::move(served.Resume);
       held_.push_back(&watched);
     }
-    Signal(wake_);  // the watching thread's wait shortens to the new time
+    SignalEventFd(wake_);  // the watching thread's wait shortens to the new time
     return false;
   }
   watched.conn->SetConnTimeout(0);
@@ -485,6 +494,7 @@ bool TConnectionPoller::After(TWatched& watched, TServed served) {
 void TConnectionPoller::Claim(TWatched& watched) {
   std::vector<std::unique_ptr<TWatched>> closed;  // closed after the lock
   std::lock_guard<std::mutex> hold(lock_);
+  if (watched.gone) return;
   if (!AddressRoom(watched.conn->Peer(), closed)) {
     watched.refusal = crAddressFull;
     ++counts_.Refused;
@@ -527,6 +537,12 @@ std::unique_ptr<TConnectionPoller::TWatched> TConnectionPoller::Unlist(TWatched&
   if (taken->lingering) --lingering_;
   if (taken->open) --open_;
   if (taken->counted) CountAddress(taken->conn->Peer(), -1);
+  // An answer its client stopped taking: closed with a reset, since a close
+  // would queue its end behind the unsent bytes, and the link would live on.
+  if (taken->state == TWatched::wsDue && taken->sending) {
+    const linger abort{1, 0};
+    setsockopt(taken->fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
   return taken;
 }
 

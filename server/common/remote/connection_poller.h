@@ -21,17 +21,22 @@
 // breaks off closes its connection as a failure too.
 //
 // Open connections (waiting or being served) are capped. Beyond
-// MaxConnections a new connection closes the waiting one that has waited
-// longest without a request under way. One client address may hold
+// MaxConnections a new connection closes the one that has done nothing the
+// longest: waited without a request under way, or had its client take
+// nothing of an answer that goes out as the socket takes it (a file's). One client address may hold
 // MaxConnectionsPerAddress connections that its clients wait on (0: no
 // cap): a connection counts from its opening until its answer is written,
 // and again from the first byte of its next request, which is refused when
 // the address is full then. A connection back from an answer holds no place:
 // a client that opens a link per call and closes it once answered is not
 // turned away while its closed links wait for a worker to read the close.
-// Before either cap turns a connection away, the waiting connections their
-// clients have closed (the close not read yet, as when every worker is busy,
-// with at most an answer's receipt before it) are closed: they hold no room.
+// Before either cap turns a connection away, the connections whose clients
+// have ended their side (the close not read yet, as when every worker is
+// busy) give up their room: a client of the protocol that has ended its side
+// can neither answer probes nor take an answer, whatever it sent before. The
+// waiting ones are closed; a worker's (its call running) holds no place
+// from then on and closes when its worker is done with it. A worker that
+// finds a whole request whose client has hung up closes it unserved.
 // A connection that finds no room is still taken and its request framed,
 // but it is served marked refused (the server answers it with an error and
 // closes it); beyond a few at a time, the others get the refusal's answer
@@ -44,7 +49,8 @@
 //
 // An answer larger than the socket takes at once (a file's) goes out in
 // pieces: between them the connection waits for room to write, costing no
-// worker, and is dropped when its client takes nothing for ReceiptTimeout.
+// worker, and is dropped, with a reset, when its client takes nothing for
+// ReceiptTimeout; it counts against both caps meanwhile.
 //
 // A connection whose answer is held back (a failed login's) waits unarmed,
 // costing no worker, until its time comes; then a worker resumes it once the
@@ -154,9 +160,17 @@ class TConnectionPoller {
   // Whether peer may hold one more connection; takes out its closed ones when full. With the lock.
   bool AddressRoom(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed);
   bool AddressFull(const std::string& peer) const;
+  // Whether a connection may be closed for a new one: one waiting without a
+  // request under way, or whose answer waits for its client to take more.
+  static bool Evictable(const TWatched& watched);
+  // Since when it has done nothing: waited, or its client took nothing.
+  static TClock::time_point IdleSince(const TWatched& watched);
   // Takes out the waiting connections, of peer or (nullptr) of any address,
-  // whose client has closed them with nothing left to read. With the lock.
+  // whose client has ended its side, and releases the places of the others
+  // (served or answered meanwhile) whose client has. With the lock.
   void TakeClosed(const std::string* peer, std::vector<std::unique_ptr<TWatched>>& closed);
+  // The connection counts no more against either cap; with the lock.
+  void Release(TWatched& watched);
   // The open connections of one address; with the lock.
   void CountAddress(const std::string& peer, int32_t change);
   void Sweep(TClock::time_point now);
@@ -170,7 +184,8 @@ class TConnectionPoller {
   TWatched* Take(uint64_t id, bool& resume);
   // Reads, frames and serves until the connection waits for more, closes
   // or is held.
-  void Handle(TWatched& watched, bool resume);
+  // hungUp: the event told that the client has ended its side.
+  void Handle(TWatched& watched, bool resume, bool hungUp);
   // Reads what has come; false when the connection was dropped.
   bool ReadFrom(TWatched& watched);
   // Takes the bytes into the request; false when the connection was dropped.

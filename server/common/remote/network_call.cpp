@@ -22,6 +22,13 @@ namespace {
 
 std::mutex g_limits_lock;
 TNetworkCallLimits g_limits;
+TConnectWaitNotice g_wait_notice;
+constexpr uint64_t kWaitNoticeAfterMs = 1000;
+
+TConnectWaitNotice ConnectWaitNotice() {
+  std::lock_guard<std::mutex> guard(g_limits_lock);
+  return g_wait_notice;
+}
 
 // Modes whose request carries the parameters.
 bool SendsParameters(uint8_t mode) { return mode == 0 || mode == 1 || mode == 3; }
@@ -31,30 +38,45 @@ class TCallLink {
   TCallLink(std::string serverAddress, std::string service) : address_(std::move(serverAddress)),
                                                               given_(!address_.empty()), service_(std::move(service)) {}
 
-  // Tries until the limit has passed; raises the no-connection error with
-  // the last failure's message.
-  void Open(int32_t limit, const TCallProgressEvent& progress) {
+  // The server's address (located when none was given), tried until the
+  // limit has passed; raises the no-connection error with the last
+  // failure's message.
+  const std::string& Locate(int32_t limit, const TCallProgressEvent& progress) {
+    Retry(limit, progress, [this] { return Located(); });
+    return address_;
+  }
+
+  // The link, tried as Locate is.
+  void Open(int32_t limit, const TCallProgressEvent& progress) { Retry(limit, progress, [this] { return TryOnce(); }); }
+
+  TkuvPackage& Package() { return *package_; }
+  const std::string& Service() const { return service_; }
+
+ private:
+  template <class Attempt>
+  void Retry(int32_t limit, const TCallProgressEvent& progress, Attempt attempt) {
     const uint64_t start = GetTickCount64();
     const int32_t pause = NetworkCallLimits().RetryPause;
+    TConnectWaitNotice notice = ConnectWaitNotice();
     for (;;) {
       bool stop = false;
       if (progress) progress(nullptr, 0, stop);  // where a cancelled queued call stops
-      if (TryOnce()) return;
+      if (attempt()) return;
       uint64_t elapsed = GetTickCount64() - start;
       if (elapsed >= static_cast<uint64_t>(limit)) break;
+      if (notice && elapsed >= kWaitNoticeAfterMs) {
+        notice(address_.empty() ? service_ : address_);
+        notice = nullptr;
+      }
       Sleep(static_cast<uint32_t>(std::min<uint64_t>(pause, limit - elapsed)));
     }
     throw ENoConnectionError(last_error_.empty() ? std::string(kNoConnectionText) : last_error_);
   }
 
-  TkuvPackage& Package() { return *package_; }
-  const std::string& Service() const { return service_; }
-  // The server's address once open.
-  const std::string& Address() const { return address_; }
+  bool Located() { return !address_.empty() || Try([&] { address_ = LocateLibraryServer(service_); }); }
 
- private:
   bool TryOnce() {
-    if (address_.empty() && !Try([&] { address_ = LocateLibraryServer(service_); })) return false;
+    if (!Located()) return false;
     if (!conn_ && !Try([&] { conn_ = std::make_unique<TClientConn>(address_, TClientConn::kModeCall); })) {
       Failed();
       return false;
@@ -116,7 +138,8 @@ TPackageCallRequest BuildRequest(const TRemoteCallArgs& args, const std::string&
     auto flags = static_cast<uint8_t>(PackageSaveFlags(false, custom, false));
     request.Parameters = [&params, flags](TStream& stream) { params.SaveToStream(stream, flags); };
   }
-  request.AnswerTimeout = TkuvClientCfg::Timeout();
+  request.AnswerTimeout = header.MethodName() == kLoginMethod ? std::max(TkuvClientCfg::Timeout(), kLoginAnswerWait)
+                                                              : TkuvClientCfg::Timeout();
   int32_t level = args.DefinitionLevel;
   request.LoadRows = [&result, level](TkuvPackageReader& reader) {
     result.SetDefinitionLevel(level);
@@ -143,6 +166,11 @@ TNetworkCallLimits NetworkCallLimits() {
 void SetNetworkCallLimits(const TNetworkCallLimits& limits) {
   std::lock_guard<std::mutex> guard(g_limits_lock);
   g_limits = limits;
+}
+
+void SetConnectWaitNotice(TConnectWaitNotice notice) {
+  std::lock_guard<std::mutex> guard(g_limits_lock);
+  g_wait_notice = std::move(notice);
 }
 
 int32_t ConnectLimitFor(const std::string& methodName) {
@@ -186,8 +214,11 @@ void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText
   std::string stale;  // a key the server refused
   for (;;) {
     TCallLink link(args.ServerAddress, args.ServerAddress.empty() ? LibraryOfMethod(method) : args.ServerAddress);
-    link.Open(ConnectLimitFor(method), args.Progress);
-    std::string key = login ? std::string() : ClientSessionKey(link.Address(), stale);
+    const int32_t limit = ConnectLimitFor(method);
+    // Logged in before the call's link opens: a login the server holds back
+    // (failures from this address) would outlast the link's wait for its request.
+    std::string key = login ? std::string() : ClientSessionKey(link.Locate(limit, args.Progress), stale);
+    link.Open(limit, args.Progress);
     CallOnLink(link, args, login ? contextText : WithSessionKey(contextText, key), header, params, result, errorText);
     // An expired session: logged in again, the call is made once more.
     if (login || !stale.empty() || !SessionRefused(header, errorText)) return;

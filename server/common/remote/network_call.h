@@ -8,6 +8,7 @@
 // protocol (package_call.h) with the client settings' TIMEOUT and
 // REQUESTCOMPRESSION.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "server/common/recordset/recordset.h"
@@ -27,6 +28,12 @@ void SetNetworkCallLimits(const TNetworkCallLimits& limits);
 
 // The connection limit for a method.
 int32_t ConnectLimitFor(const std::string& methodName);
+
+// Told once per link when its server has not answered for a second, while
+// connecting is tried again up to the limit: a program that waits on the
+// call can say what it waits for. Process-wide; none by default.
+using TConnectWaitNotice = std::function<void(const std::string& address)>;
+void SetConnectWaitNotice(TConnectWaitNotice notice);
 
 // Every call but the login names the client's session with that server in
 // its context (client_session.h); a call refused for an invalid or expired

@@ -1,5 +1,6 @@
 #include "server/common/remote/package_call.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/os/threads.h"
@@ -25,8 +26,11 @@ int32_t AwaitAnswer(TkuvPackage& package, const TPackageCallRequest& request) {
   const auto limit = static_cast<uint64_t>(request.AnswerTimeout > 0 ? request.AnswerTimeout : 0);
   int32_t probes = 0;
   while (GetTickCount64() - start <= limit) {
+    // A wait ends with the time-out, not a transfer's time after it (0: one transfer's).
+    const uint64_t left = limit - std::min(GetTickCount64() - start, limit);
+    const auto wait = static_cast<int32_t>(std::clamp<uint64_t>(left, 1, TkuvPackage::kDefaultTransferTimeout));
     // Only the low seven bits count.
-    int32_t kind = package.ReceiveSignature() & 0x7F;
+    int32_t kind = package.ReceiveSignature(limit == 0 ? 0 : wait) & 0x7F;
     if (kind == psRequest) return probes;
     if (kind == psCancelled || kind == psBroken) throw ENoConnectionError(std::string(kNoConnectionText));
     if (kind == psKeepAlive) {

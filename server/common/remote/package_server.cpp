@@ -1,8 +1,10 @@
 #include "server/common/remote/package_server.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/core/stream_rest.h"
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
+#include "server/common/remote/event_fd.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -185,6 +188,7 @@ void IkuvPackageHandler::ConnectionFailed(const std::string&, const std::string&
 // A call running on a worker, probed while it runs.
 struct TkuvPackageServer::TRunningCall {
   TServerConn& Conn;
+  IkuvPackageCall& Call;
   TClock::time_point Last = TClock::now();
   int32_t Sent = 0;
   bool ReceiptSent = false;
@@ -198,50 +202,93 @@ struct TkuvPackageServer::TRunningCall {
 // first probe sends its receipt with its answer, in one write: a receipt
 // sent alone and an answer soon after it would wait for the client's
 // delayed acknowledgement wherever small writes are held back (Nagle).
+//
+// Between probes it watches the running calls' links for a client that has
+// hung up (a client of this protocol answers probes and takes its answer,
+// so one that has ended its side is gone): that call is abandoned. The
+// thread wakes every kHangUpLook, so that a call is looked at that soon
+// after it starts without a wake-up of its own.
 class TkuvPackageServer::TKeepAlive {
  public:
   explicit TKeepAlive(int32_t intervalMs)
-      : interval_(std::chrono::milliseconds(std::max(intervalMs, 1))), thread_([this] { Loop(); }) {}
+      : interval_(std::chrono::milliseconds(std::max(intervalMs, 1))), wake_(NewEventFd()), thread_([this] { Loop(); }) {}
   ~TKeepAlive() {
     {
       std::lock_guard<std::mutex> hold(lock_);
       stop_ = true;
     }
-    cv_.notify_all();
+    Wake();
     thread_.join();
+    close(wake_);
   }
 
   // The thread is woken only when the call's first probe falls due before
-  // it wakes anyway (it wakes each interval when idle): a short call costs
-  // no wake-up.
+  // it wakes anyway: a short call costs no wake-up.
   void Add(TRunningCall& call) {
     bool wake;
     {
       std::lock_guard<std::mutex> hold(lock_);
-      calls_.push_back(&call);
+      calls_.push_back({&call, ++serial_});
       wake = call.Last + interval_ < wake_at_;
     }
-    if (wake) cv_.notify_all();
+    if (wake) Wake();
   }
   // After this, the call's counts are final.
   void Remove(TRunningCall& call) {
     std::lock_guard<std::mutex> hold(lock_);
-    std::erase(calls_, &call);
+    std::erase_if(calls_, [&](const TListed& listed) { return listed.Call == &call; });
   }
 
  private:
+  // How often the links of running calls are looked at for a hang-up.
+  static constexpr auto kHangUpLook = std::chrono::milliseconds(250);
+  // A running call; the serial tells it from a later one at the same address.
+  struct TListed {
+    TRunningCall* Call;
+    uint64_t Serial;
+  };
+
+  void Wake() { SignalEventFd(wake_); }
+
   void Loop() {
     std::unique_lock<std::mutex> hold(lock_);
     while (!stop_) {
       TClock::time_point now = TClock::now();
       wake_at_ = now + interval_;
-      for (TRunningCall* call : calls_) {
-        if (call->Broken) continue;
-        if (now - call->Last >= interval_) Probe(*call, now);
-        wake_at_ = std::min(wake_at_, call->Last + interval_);
+      std::vector<TListed> watched;
+      std::vector<pollfd> links;
+      for (const TListed& listed : calls_) {
+        TRunningCall& call = *listed.Call;
+        if (call.Broken) continue;
+        if (now - call.Last >= interval_) Probe(call, now);
+        wake_at_ = std::min(wake_at_, call.Last + interval_);
+        watched.push_back(listed);
+        links.push_back({call.Conn.Handle(), POLLRDHUP, 0});
       }
-      cv_.wait_until(hold, wake_at_);
+      wake_at_ = std::min(wake_at_, now + kHangUpLook);
+      links.push_back({wake_, POLLIN, 0});
+      hold.unlock();
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at_ - now).count();
+      const int ready = poll(links.data(), links.size(), static_cast<int>(std::max<int64_t>(wait, 0)));
+      hold.lock();
+      if (ready <= 0) continue;
+      if (links.back().revents != 0) {
+        uint64_t count;
+        (void)!read(wake_, &count, sizeof count);
+      }
+      for (size_t i = 0; i < watched.size(); ++i)
+        if ((links[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) Abandon(watched[i]);
     }
+  }
+
+  // With the lock: the call is still running (its link, the one looked at, still open).
+  void Abandon(const TListed& gone) {
+    auto it = std::find_if(calls_.begin(), calls_.end(), [&](const TListed& listed) {
+      return listed.Call == gone.Call && listed.Serial == gone.Serial;
+    });
+    if (it == calls_.end() || it->Call->Broken) return;
+    it->Call->Broken = true;
+    it->Call->Call.Abandon();
   }
 
   // Never waits: a client that reads nothing is probed again next time.
@@ -261,9 +308,10 @@ class TkuvPackageServer::TKeepAlive {
   }
 
   const TClock::duration interval_;
+  const int wake_;  // eventfd: a call to watch, or stop
   std::mutex lock_;
-  std::condition_variable cv_;
-  std::vector<TRunningCall*> calls_;
+  std::vector<TListed> calls_;
+  uint64_t serial_ = 0;
   TClock::time_point wake_at_ = TClock::time_point::min();
   bool stop_ = false;
   std::thread thread_;
@@ -528,7 +576,7 @@ TkuvPackageServer::TExecuted TkuvPackageServer::RunCall(TkuvPackage& package, TS
   TExecuted executed;
   executed.Call = std::move(call);
   executed.Header = header;
-  TRunningCall running{conn};
+  TRunningCall running{conn, *executed.Call};
   keep_alive_->Add(running);
   try {
     executed.Call->Execute();

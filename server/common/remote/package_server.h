@@ -28,7 +28,9 @@
 // breaks the protocol, a link that breaks, a request that arrives too slowly
 // and a peer that stalls beyond the read time-out close that connection
 // only; the handler is told, and the other connections are served on. A
-// call beyond MaxRequestBytes, a call whose parameters the handler refuses,
+// client that hangs up while its call runs is noticed within a quarter of a
+// second: the call is abandoned (IkuvPackageCall::Abandon) and its
+// connection closed when it returns. A call beyond MaxRequestBytes, a call whose parameters the handler refuses,
 // and every call of a connection that found no room (MaxConnections,
 // MaxConnectionsPerAddress) is answered with an error item
 // ("RECVOK" "KUV1" <header, result kind 2> 1000 <text> 1005) and its
@@ -143,6 +145,10 @@ class IkuvPackageCall {
   // Milliseconds the answer is held back once Execute has returned or
   // raised; the connection waits with the watching thread, not a worker.
   virtual int32_t AnswerDelay() const { return 0; }
+  // The client has hung up while Execute runs (called from another thread):
+  // nobody will take the answer, so the call may stop at its next
+  // cancellation point.
+  virtual void Abandon() {}
 };
 
 // What the host implements. Runs on the worker threads, several at a time.

@@ -12,7 +12,8 @@ namespace kuv {
 void GenerateKeyFile(const std::string& path, unsigned bits);
 // Writes the key's text (its present numbers) into path with mode 0600.
 void WriteKeyFile(const std::string& path, const TPublicKey& key);
-// The key text of the file; raises when group or others have any access to it.
+// The key text of the file; raises unless the file is private to its owner
+// (private_file.h).
 std::string ReadKeyFile(const std::string& path);
 
 }  // namespace kuv

@@ -13,6 +13,8 @@ inline constexpr std::string_view kReservedNameText = "Não é possível utiliza
 inline constexpr std::string_view kBlankLoginText = "Usuário ou senha em branco."_w;
 inline constexpr std::string_view kAccessPeriodText =
     "Não é possivel autenticar o usuário. Periodo de Acesso não permitido"_w;
+inline constexpr std::string_view kWeakPasswordText =
+    "A nova senha deve ter ao menos 8 caracteres e ser diferente do nome do usuário"_w;
 inline constexpr std::string_view kPasswordExpiredText = "Não é possível autenticar o usuário. Senha Expirada"_w;
 inline constexpr std::string_view kSignatureFailedText =
     "Não é possível acessar o usuário. Checagem de segurança falhou (os dados foram violados)"_w;
