@@ -40,7 +40,7 @@ namespace {
 // the PATH, as an operator runs them there; a test checks the page still
 // shows them so.
 const char* const kDocsSetUp =
-    "umask 077; printf '%s\\n' \"$SCHEDULER_PASSWORD\" > scheduler.pw\n"
+    "(umask 077; printf '%s\\n' \"$SCHEDULER_PASSWORD\" > scheduler.pw)\n"
     "kuvhost user add SYSTEM --group AGENDADOR < scheduler.pw\n"
     "kuvhost group add VENDAS --filter \"quillomar_std_filter=cliente.uf = 'SP'\"\n"
     "kuvhost group add COMPRAS --filter \"quillomar_std_filter=cliente.uf = 'SP'\"\n"
