@@ -4,6 +4,8 @@
 #include "host/host_file_server.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <unistd.h>
@@ -197,13 +199,17 @@ TEST_F(HostFileServerTest, StalledReadersOfALargeFileHoldNoWorker) {
     EXPECT_EQ(handler_->failures,
               std::vector<std::string>(stalled.size(), std::string("resposta não lida pelo cliente em 3 s"_w)));
   }
-  // The link is over on the client's side too, whatever it left unread.
-  for (const TTcpLink& link : stalled) {
+  // The link is over on the client's side too, whatever it left unread: the
+  // reset follows the failure's record, so the test waits for it (bounded).
+  const auto established = [](const TTcpLink& link) {
     tcp_info info{};
     socklen_t size = sizeof info;
-    ASSERT_EQ(getsockopt(link.Handle(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
-    EXPECT_NE(info.tcpi_state, TCP_ESTABLISHED);
-  }
+    EXPECT_EQ(getsockopt(link.Handle(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    return info.tcpi_state == TCP_ESTABLISHED;
+  };
+  const uint64_t resetEnd = GetTickCount64() + 60000;
+  while (std::any_of(stalled.begin(), stalled.end(), established) && GetTickCount64() < resetEnd) Sleep(50);
+  for (const TTcpLink& link : stalled) EXPECT_FALSE(established(link));
   const TReply whole = One({fcGetFile, "apps\\big.bin", 1000, 0});
   EXPECT_EQ(whole.Bytes.size(), big.size() - 1000);
   EXPECT_TRUE(whole.Bytes == big.substr(1000));

@@ -36,6 +36,7 @@
 #include <signal.h>
 
 #include <charconv>
+#include <string_view>
 #include <iostream>
 
 #include "host/argument_values.h"
@@ -296,7 +297,12 @@ void ExecuteRemote(const CommandLine& cl) {
 // its log, as its operator may look only there.
 int Failed(const std::string& command, const std::exception& e) {
   std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
-  if (command == "serve") kuv::LogWrite(0, "kuvhost serve: " + std::string(e.what()), kuv::kHostLog);
+  if (command != "serve") return 1;
+  // The operator's commands say whose they are; the log line says it once.
+  constexpr std::string_view kOwn = "kuvhost: ";
+  std::string_view text = e.what();
+  if (text.starts_with(kOwn)) text.remove_prefix(kOwn.size());
+  kuv::LogWrite(0, "kuvhost serve: " + std::string(text), kuv::kHostLog);
   return 1;
 }
 
