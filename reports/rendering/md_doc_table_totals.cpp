@@ -4,6 +4,7 @@
 // that nested breaks closing together say which each closes), "SubTotal"
 // under a cols item with the key values of the columns before it.
 #include "platform/text/ansi_case.h"
+#include "reports/model/md_column_flow_layout.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/query/md_page_dataset.h"
 #include "reports/rendering/md_cell_value.h"
