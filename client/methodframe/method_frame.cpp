@@ -581,7 +581,6 @@ void TCustomMethodFrame::PlaceAll() {
       control->SetVisible(placed.Visible);
     }
     for (const TPlacedField& placed : laid_out_[p].Fields) PlaceField(placed);
-    page->UpdateRanges();  // its scroll bar reaches the fields placed below its view
   }
   stretched_.clear();
   for (const TLaidOutPage& laid : laid_out_)

@@ -212,7 +212,8 @@ void ExpectEverythingShown(TRecordEditor& editor, const std::string& shot) {
   TDBGridEx& grid = editor.Grid();
   const TRect row = grid.CellRect(grid.DataToRawColumn(0), grid.TitleOffset());
   EXPECT_FALSE(IsRectEmpty(row)) << shot << ": no data row in a grid " << grid.Height() << " px high";
-  EXPECT_LE(row.Bottom, grid.ClientRect().Height()) << shot;
+  EXPECT_EQ(row.Height(), grid.RowHeights(grid.TitleOffset())) << shot << ": the data row is cut";
+  EXPECT_LE(row.Bottom, grid.Height() - grid.FooterRows() * grid.DefaultRowHeight()) << shot << ": under the footer";
   if (TkuvMethodFrame* detail = editor.DetailFrame()) {
     EXPECT_GT(detail->Height(), 0) << shot;
     for (int i = 0; i < detail->FieldInfoCount(); ++i) {
