@@ -454,7 +454,7 @@ void TCrossTab::Fill() {
 
 void TCrossTab::UpdateTotals() {
   columnTotals_ = ColumnTotals(*grid_);
-  rowTotals_ = RowTotals(*grid_);
+  rowTotals_ = RowTotals(*grid_, AxisColumns() + 1);  // the cell field's columns, not the value fields'
   columnTotalsBox_->Invalidate();
   rowTotalsBox_->Invalidate();
 }

@@ -52,18 +52,20 @@ TEST(CrossTabRoles, CellsThenTheFirstRowAndColumnAxesThenTheRest) {
   }
 }
 
-TEST(CrossTabTotals, NonNumbersAndEmptyCellsCountAsNothing) {
+// Two cell columns and, after them, a value field's column (a price): the
+// rows add only the cells.
+TEST(CrossTabTotals, NonNumbersAndEmptyCellsCountAsNothingAndRowsAddOnlyTheCells) {
   TStringGrid grid;
-  grid.SetColCount(3);
+  grid.SetColCount(4);
   grid.SetRowCount(4);
   grid.SetFixedCols(1);
   grid.SetFixedRows(1);
   grid.SetCells(1, 0, "99");  // a title is no cell
-  const char* cells[3][2] = {{"1.5", "abc"}, {"", "2"}, {"2,5x", "-4"}};
+  const char* cells[3][3] = {{"1.5", "abc", "18.9"}, {"", "2", "51.79"}, {"2,5x", "-4", ""}};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 2; ++c) grid.SetCells(c + 1, r + 1, cells[r][c]);
-  EXPECT_EQ(ColumnTotals(grid), (std::vector<std::string>{"", "1.5", "-2"}));
-  EXPECT_EQ(RowTotals(grid), (std::vector<std::string>{"", "1.5", "2", "-4"}));
+    for (int c = 0; c < 3; ++c) grid.SetCells(c + 1, r + 1, cells[r][c]);
+  EXPECT_EQ(ColumnTotals(grid), (std::vector<std::string>{"", "1.5", "-2", "70.69"}));
+  EXPECT_EQ(RowTotals(grid, 3), (std::vector<std::string>{"", "1.5", "2", "-4"}));
 }
 
 constexpr const char* kSizes = "list:'P','P','M','M'";

@@ -1,5 +1,7 @@
 #include "client/grids/cross_tab_totals.h"
 
+#include <algorithm>
+
 #include "platform/controls/string_grid.h"
 #include "platform/values/number_format.h"
 #include "platform/values/typed_number.h"
@@ -42,10 +44,11 @@ std::vector<std::string> ColumnTotals(const TStringGrid& grid) {
   return totals;
 }
 
-std::vector<std::string> RowTotals(const TStringGrid& grid) {
+std::vector<std::string> RowTotals(const TStringGrid& grid, int32_t endCol) {
   std::vector<std::string> totals(static_cast<size_t>(grid.RowCount()));
+  const int32_t end = std::min(endCol, grid.ColCount());
   for (int32_t r = grid.FixedRows(); r < grid.RowCount(); ++r)
-    totals[static_cast<size_t>(r)] = Sum(grid.FixedCols(), grid.ColCount(), [&](int32_t c) { return grid.Cells(c, r); });
+    totals[static_cast<size_t>(r)] = Sum(grid.FixedCols(), end, [&](int32_t c) { return grid.Cells(c, r); });
   return totals;
 }
 

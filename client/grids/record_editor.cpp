@@ -708,6 +708,15 @@ void TRecordEditor::ResizeCrossTab() {
   container->SetBounds(client - width, 0, width, panel2_.ClientRect().Height());
 }
 
+// Two lines of fields and a scroll bar.
+int32_t TRecordEditor::DetailLeastHeight() const { return 2 * savedRowHeight_ + Screen().ScrollBarWidth; }
+
+int32_t TRecordEditor::LeastHeight() {
+  int32_t least = Height() - panel2_.ClientRect().Height() + grid_.Top() + OneRowHeight(grid_);
+  if (detail_) least += splitter_->Height() + DetailLeastHeight();
+  return least;
+}
+
 // The detail frame takes its share of the height, no more than its fields
 // need, leaving the grid a data row; short of room it keeps two lines and
 // scrolls its fields, so that no part is left without a pixel.
@@ -715,7 +724,7 @@ void TRecordEditor::FitDetailFrame() {
   if (!detail_) return;
   const int client = panel2_.ClientRect().Height(), width = panel2_.ClientRect().Width(), bar = splitter_->Height();
   const int share = static_cast<int>(std::lround(ClientRect().Height() * kDetailShare));
-  const int least = 2 * savedRowHeight_ + Screen().ScrollBarWidth;
+  const int least = DetailLeastHeight();
   const int fields = detail_->ContentHeight() + detail_->Margins.Top;
   const int height = std::max(least, std::min({share, fields, client - bar - OneRowHeight(grid_)}));
   detail_->SetBounds(0, client - height, width, height);
@@ -843,7 +852,7 @@ void TRecordEditor::CheckRequired() {
   for (const TFieldInfo& info : infos_) {
     if (!info.Required || !info.Visible || info.DataType == kTypeRecord) continue;
     TField* field = Edited().FindField(info.Name);
-    if (field && field->IsNull()) DatabaseError("Field '" + ExpandMacroCaption(info.Caption) + "' must have a value");
+    if (field && field->IsNull()) RequiredFieldError(ExpandMacroCaption(info.Caption));
   }
 }
 

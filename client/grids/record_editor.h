@@ -122,6 +122,10 @@ class TRecordEditor : public TCustomControl,
   TkuvMethodFrame* DetailFrame() const { return detail_.get(); }
   // The width that shows every column of the row grid and of the cross table beside it.
   int32_t ShownWidth();
+  // The height that shows the grid's titles, a data row, its footer and its
+  // scroll bar, and below them the detail frame's least; a frame that embeds
+  // the editor gives it no less.
+  int32_t LeastHeight();
   // The display order of the first field of a group of style 4; -1 for none.
   int32_t SplitOrder() const { return splitOrder_; }
   // The sub-editor of a nested record field; nullptr when it has none.
@@ -186,6 +190,7 @@ class TRecordEditor : public TCustomControl,
   // Group mode and the cross-table from the roles of the record's fields.
   void BindRoles();
   void ResizeCrossTab();
+  int32_t DetailLeastHeight() const;
   int32_t RowsWidth();
   void Bind();
   // The record type's extension modules, handed the editor as their host.

@@ -28,7 +28,7 @@ void CheckRequiredRecord(TField& field, const TKUVSymbolDef& def) {
   TkuvRecordset record;
   record.SetDefinitionName(def.TypeName());
   record.SetAsString(field.AsString());
-  if (record.RecordCount() == 0) DatabaseError("Field '" + field.DisplayLabel() + "' must have a value");
+  if (record.RecordCount() == 0) RequiredFieldError(field.DisplayLabel());
 }
 
 void CheckField(TkuvCustomMethodView& view, TkuvRecordset& rs, TField& field, int32_t activeRow) {

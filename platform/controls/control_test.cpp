@@ -101,6 +101,19 @@ TEST_F(ControlTreeTest, AlignedChildrenShareTheClientArea) {
   EXPECT_EQ(second->BoundsRect(), MakeRect(0, 10, 300, 17));
 }
 
+// A strip hidden by a handler of the resize the align gave another child
+// gives its room back at once: the align runs again.
+TEST_F(ControlTreeTest, AStripHiddenWhileAligningGivesItsRoomBack) {
+  auto* tabs = Add<TControl>(form, TAlign::alTop, {0, 0, 50, 30});
+  auto* client = Add<TControl>(form, TAlign::alClient, {0, 0, 1, 1});
+  client->OnResize = [tabs](TControl* c) { tabs->SetVisible(c->Width() < 150); };  // tabs only when narrow
+  form.SetBounds(0, 0, 100, 100);
+  EXPECT_EQ(client->BoundsRect(), MakeRect(0, 30, 100, 100));
+  form.SetBounds(0, 0, 300, 100);
+  EXPECT_FALSE(tabs->Visible());
+  EXPECT_EQ(client->BoundsRect(), MakeRect(0, 0, 300, 100));
+}
+
 TEST_F(ControlTreeTest, ChildrenAndScreenCoordinates) {
   auto* panel = Add<TWinControl>(form, TAlign::alNone, {5, 6, 50, 40});
   auto* label = Add<TControl>(*panel, TAlign::alNone, {1, 2, 10, 10});

@@ -93,11 +93,10 @@ void TListBox::Paint() {
   Canvas().FillRect(ClientRect());
   for (int32_t i = topIndex_, y = kListBoxFrame; i < Count() && y < Height(); ++i, y += itemHeight_) {
     TRect row{kListBoxFrame, y, Width() - kListBoxFrame, y + itemHeight_};
-    if (i == itemIndex_) {
-      Canvas().Brush = {clHighlight, TBrushStyle::bsSolid};
-      Canvas().FillRect(row);
-      Canvas().Brush.Color = Color();
-    }
+    // The chosen item's text fills its row with the highlight, not the list's colour.
+    const bool chosen = i == itemIndex_;
+    Canvas().Brush = {chosen ? clHighlight : Color(), TBrushStyle::bsSolid};
+    Canvas().Font.Color = chosen ? clHighlightText : Font().Color;
     Canvas().TextRect(row, row.Left + 2, row.Top, Items(i));
   }
 }

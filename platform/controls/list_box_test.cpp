@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/popup_menu.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/color.h"
 
 namespace kuv {
 namespace {
@@ -23,6 +25,21 @@ TEST(ListBox, IntegralHeightSelectionByPrefixAndItemAtPos) {
   EXPECT_EQ(box.TopIndex(), 1);
   EXPECT_EQ(box.ItemAtPos({5, 2 + 11 + 3}), 2);
   EXPECT_EQ(box.ItemAtPos({5, 1}), -1);
+}
+
+// The chosen item's row shows the highlight behind its text, the others the list's colour.
+TEST(ListBox, TheChosenItemIsPaintedHighlighted) {
+  TListBox box;
+  box.SetItemHeight(11);
+  box.SetBounds(0, 0, 60, 3 * 11 + 4);
+  for (const char* text : {"Unidade", "Caixa", "Pacote"}) box.AddItem(text);
+  box.SetItemIndex(1);
+  TCairoDC dc(box.Width(), box.Height());
+  box.PaintTo(dc, 0, 0);
+  const int32_t right = box.Width() - 4;  // beyond the texts
+  EXPECT_EQ(dc.GetPixel(right, 2 + 11 + 5), ColorToRGB(clHighlight));
+  EXPECT_EQ(dc.GetPixel(right, 2 + 5), ColorToRGB(clWindow));
+  EXPECT_EQ(dc.GetPixel(right, 2 + 2 * 11 + 5), ColorToRGB(clWindow));
 }
 
 TEST(PopupMenu, TheChooserPicksAnItemAndSeparatorsDoNothing) {

@@ -66,6 +66,36 @@ TEST(ScrollBox, ScrollInViewMovesAsLittleAsNeeded) {
   EXPECT_EQ((TPoint{box.HorzScrollBar().Position, box.VertScrollBar().Position}), (TPoint{10, 10}));
 }
 
+// A window that takes the focus, by a click, Tab or a refusal sending it
+// back, is scrolled into view by every scrolling window around it.
+TEST(ScrollBox, TheFocusedWindowIsScrolledIntoView) {
+  TWinControl top;
+  top.SetBounds(0, 0, 200, 200);
+  TScrollBox outer, box;
+  outer.SetBounds(0, 0, 120, 120);
+  outer.SetParent(&top);
+  box.SetBounds(0, 60, 100, 100);  // its lower part lies beyond the outer box
+  box.SetParent(&outer);
+  TWinControl inner, deep, shallow;
+  inner.SetBounds(0, 0, 100, 400);
+  inner.SetParent(&box);
+  deep.SetBounds(10, 250, 50, 20);
+  deep.SetParent(&inner);
+  shallow.SetBounds(10, 10, 50, 20);
+  shallow.SetParent(&inner);
+  deep.SetFocus();
+  EXPECT_EQ(box.VertScrollBar().Position, 170);    // deep's bottom at the box's
+  EXPECT_EQ(outer.VertScrollBar().Position, 40);  // and the box's at the outer box's
+  shallow.SetFocus();
+  EXPECT_EQ(box.VertScrollBar().Position, 10);
+  box.SetPosition(TScrollBarKind::sbVertical, 200);  // the user scrolls away
+  shallow.SetFocus();                                // a refusal focuses it again
+  EXPECT_EQ(box.VertScrollBar().Position, 10);
+  box.AutoScroll = false;
+  deep.SetFocus();
+  EXPECT_EQ(box.VertScrollBar().Position, 10);
+}
+
 TEST(ScrollBox, LockedWindowsStayInvalidUntilUnlocked) {
   TWinControl top;
   top.SetBounds(0, 0, 50, 50);

@@ -5,6 +5,7 @@
 
 #include "platform/controls/form.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/scroll_box.h"
 #include "platform/controls/top_level_windows.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/device_context.h"
@@ -37,6 +38,7 @@ int32_t AlignOrder(const TControl& c) {
 
 // Up to this many aligned controls are sorted without a buffer.
 constexpr size_t kInPlaceSortLimit = 16;
+constexpr int kAlignPasses = 3;  // handlers that keep changing what they align stop there
 
 // Stable, in place, quadratic: for a few elements.
 template <class Less>
@@ -383,13 +385,25 @@ bool TWinControl::CanFocus() const {
   return true;
 }
 
+namespace {
+// Every scrolling window around the focused control, nearest first, brings
+// it into view: a field reached by Tab, a click or a refusal lies in sight.
+void ScrollInViewAround(TWinControl& focused) {
+  for (TWinControl* p = focused.Parent(); p; p = p->Parent())
+    if (auto* scrolling = dynamic_cast<TScrollingWinControl*>(p)) scrolling->AutoScrollInView(&focused);
+}
+}  // namespace
+
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw Exception("Cannot focus a disabled or invisible window");
   TWinControl* root = Root();
   TWinControl* from = root->focused_;
-  if (from == this) return;
-  root->focused_ = this;
-  FocusChanged(from, this);
+  if (from != this) {
+    root->focused_ = this;
+    FocusChanged(from, this);
+  }
+  // A handler of the change may have sent the focus on; the one that keeps it is shown.
+  if (root->focused_ == this) ScrollInViewAround(*this);
 }
 
 namespace {
@@ -503,8 +517,20 @@ void TWinControl::LoseFocusWithin(const TControl* leaving) {
 }
 
 void TWinControl::AlignControls() {
-  if (aligning_ || (ComponentState() & csLoading)) return;
+  if (ComponentState() & csLoading) return;
+  // A child resized by this align may show or hide another (a handler of
+  // its resize): the align runs again with it, a few times at most.
+  if (aligning_) return void(realign_ = true);
   aligning_ = true;
+  for (int pass = 0; pass < kAlignPasses; ++pass) {
+    realign_ = false;
+    AlignOnce();
+    if (!realign_) break;
+  }
+  aligning_ = false;
+}
+
+void TWinControl::AlignOnce() {
   std::vector<TControl*> order;
   for (TControl* c : controls_)
     if (c->Visible() && c->Align() != TAlign::alNone && c->Align() != TAlign::alCustom) order.push_back(c);
@@ -521,7 +547,6 @@ void TWinControl::AlignControls() {
   TRect rest = ClientRect();
   AdjustClientRect(rest);
   for (TControl* c : order) PlaceAligned(*c, rest);
-  aligning_ = false;
 }
 
 }  // namespace kuv

@@ -156,10 +156,13 @@ class TWinControl : public TControl {
   void PaintInvalid();
   // PaintTo's walk: dc's origin at this window's client (0, 0), clip set.
   void PaintTree(TDeviceContext& dc);
+  // One pass of AlignControls over the aligned children.
+  void AlignOnce();
 
   std::vector<TControl*> controls_;
   TWinControl* focused_ = nullptr;  // kept by the top of the tree only
   bool aligning_ = false;
+  bool realign_ = false;  // a child's change asked for an align while one ran
   bool tabStop_ = false;
   HWND handle_ = 0;
   std::shared_ptr<TMainThreadQueue> queue_;  // the owning thread's

@@ -2,7 +2,10 @@
 // The dataset layer's failures: EDatabaseError carries the framework's
 // message; EAbort is the silent exception that ends an operation without a
 // message (an application's handler ignores it).
+#include <string>
+
 #include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv {
 
@@ -17,6 +20,11 @@ class EAbort : public Exception {
 };
 
 [[noreturn]] inline void DatabaseError(const std::string& message) { throw EDatabaseError(message); }
+// A required field left empty stops the post; the text names the field as
+// the user reads it, in the system's own words for an empty required entry.
+[[noreturn]] inline void RequiredFieldError(const std::string& displayName) {
+  DatabaseError(std::string("Preenchimento obrigatório \""_w) + displayName + "\"");
+}
 // The silent abort.
 [[noreturn]] inline void Abort() { throw EAbort(); }
 

@@ -146,7 +146,7 @@ TEST_F(RecordEditorCrossTab, SizesByColoursForEachProductWithTheShopInTheHeader)
   EXPECT_EQ(q.Cells(2), (std::vector<std::string>{"4", "1", "", "18,9"}));
   EXPECT_EQ(q.Cells(3), (std::vector<std::string>{"", "", "", ""}));
   EXPECT_EQ(q.Matrix().ColumnTotalTexts(), (std::vector<std::string>{"", "6", "1", "0", "37,8"}));
-  EXPECT_EQ(q.Matrix().RowTotalTexts()[2], "23,9");
+  EXPECT_EQ(q.Matrix().RowTotalTexts()[2], "5") << "a row adds its quantities, not the price beside them";
 
   // The shop Shopping: product 1's large blue ones.
   shop.Combo().SetItemIndex(1);

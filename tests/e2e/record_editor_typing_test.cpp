@@ -163,7 +163,9 @@ struct TQuoteForm {
   TForm Form;
   TkuvMethodFrame Frame;
 
-  explicit TQuoteForm(int quote, const std::string& record = "ITENS") : Quote(quote), List(Quote.List) {
+  // Roomy: the editor made taller than the frame makes it, for every row and the detail frame.
+  explicit TQuoteForm(int quote, const std::string& record = "ITENS", bool roomy = true)
+      : Quote(quote), List(Quote.List) {
     Form.SetBounds(0, 0, 1100, 760);
     Form.Show();
     Frame.SetParent(&Form);
@@ -174,7 +176,7 @@ struct TQuoteForm {
     };
     Frame.SetMethodView(&List);
     TRecordEditor& editor = Editor(record);
-    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 560);  // room for every row and the detail frame
+    if (roomy) editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 560);
     Form.HandleNeeded();  // the windows exist, as on a screen: the grids buffer their rows
   }
   ~TQuoteForm() { Frame.SetMethodView(nullptr); }
@@ -210,7 +212,8 @@ void ExpectEverythingShown(TRecordEditor& editor, const std::string& shot) {
   TDBGridEx& grid = editor.Grid();
   const TRect row = grid.CellRect(grid.DataToRawColumn(0), grid.TitleOffset());
   EXPECT_FALSE(IsRectEmpty(row)) << shot << ": no data row in a grid " << grid.Height() << " px high";
-  EXPECT_LE(row.Bottom, grid.ClientRect().Height()) << shot;
+  EXPECT_EQ(row.Height(), grid.RowHeights(grid.TitleOffset())) << shot << ": the data row is cut";
+  EXPECT_LE(row.Bottom, grid.Height() - grid.FooterRows() * grid.DefaultRowHeight()) << shot << ": under the footer";
   if (TkuvMethodFrame* detail = editor.DetailFrame()) {
     EXPECT_GT(detail->Height(), 0) << shot;
     for (int i = 0; i < detail->FieldInfoCount(); ++i) {
@@ -224,15 +227,37 @@ void ExpectEverythingShown(TRecordEditor& editor, const std::string& shot) {
   Snap(*editor.Parent(), shot);
 }
 
-// The quote form's items at 400 px, and the modal editor over a quote on
-// a 1280 px screen: a data row, the detail frame and its memo in view, and
-// over the grade every column of its matrix.
+// Whether all of control lies in the client area of every window around it.
+bool InSight(TControl& control) {
+  const TPoint at = control.ClientToScreen({0, 0});
+  for (TWinControl* p = control.Parent(); p; p = p->Parent()) {
+    const TPoint client = p->ClientToScreen({0, 0});
+    const TRect r = p->ClientRect();
+    if (at.X < client.X || at.Y < client.Y || at.X + control.Width() > client.X + r.Width() ||
+        at.Y + control.Height() > client.Y + r.Height())
+      return false;
+  }
+  return true;
+}
+
+// The quote form's items at 400 px and at the height the frame gives them,
+// and the modal editor over a quote on a 1280 px screen: a data row, the
+// detail frame and its memo in view, and over the grade every column of
+// its matrix.
 TEST_F(RecordEditorTyping, EveryPartOfTheEditorIsShown) {
   {
     TQuoteForm q(1);
     TRecordEditor& editor = q.Editor();
     editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 400);
     ExpectEverythingShown(editor, "24-editor-at-400");
+  }
+  {
+    TQuoteForm q(1, "ITENS", false);
+    TRecordEditor& editor = q.Editor();
+    ExpectEverythingShown(editor, "30-editor-at-the-frames-height");
+    EXPECT_TRUE(InSight(editor));
+    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), editor.LeastHeight());
+    ExpectEverythingShown(editor, "33-editor-at-its-least-height");
   }
   const TScreenInfo screen = Screen();
   Screen().Width = 1280;
@@ -435,7 +460,7 @@ TEST_F(RecordEditorTyping, ARequiredFieldLeftEmptyStopsThePost) {
   ClickCell(q.Form, q.Grid(), "QUANTIDADE", static_cast<int32_t>(before.size()) + 1);  // the offered empty row
   Type(q.Form, "2");
   Enter(q.Form);
-  EXPECT_EQ(Refusal([&] { PressKey(q.Form, VK_UP); }), std::string("Field 'Preço' must have a value"_w));
+  EXPECT_EQ(Refusal([&] { PressKey(q.Form, VK_UP); }), std::string("Preenchimento obrigatório \"Preço\""_w));
   Snap(q.Form, "22-required-price");
   q.UndoAndSave();
   EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
@@ -615,18 +640,20 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
 
 // The Entrega of quote 2's item in the modal editor, reached as a user
 // does: the item's row, its Observação, then Tab.
+// The control of a field of an editor's detail frame.
+TControl& DetailField(TRecordEditor& editor, const std::string& name) {
+  TkuvMethodFrame& detail = *editor.DetailFrame();
+  for (int i = 0; i < detail.FieldInfoCount(); ++i)
+    if (detail.FieldInfoAt(i).Name == name) return *detail.FieldControl(i);
+  throw Exception("no control for " + name);
+}
+
 TDBDateEdit& OnTheItemsEntrega(TRecordEditorDialog& dialog) {
-  TkuvMethodFrame& detail = *dialog.Editor().DetailFrame();
-  auto field = [&](const std::string& name) -> TControl& {
-    for (int i = 0; i < detail.FieldInfoCount(); ++i)
-      if (detail.FieldInfoAt(i).Name == name) return *detail.FieldControl(i);
-    throw Exception("no control for " + name);
-  };
   ClickCell(dialog, dialog.Editor().Grid(), "QUANTIDADE", 1);  // the empty row offered after the item
   PressKey(dialog, VK_UP);                                      // leaves it, untouched, for the item
-  ClickCenter(dialog, field("OBS"));
+  ClickCenter(dialog, DetailField(dialog.Editor(), "OBS"));
   PressKey(dialog, VK_TAB);
-  return dynamic_cast<TDBDateEdit&>(field("ENTREGA"));
+  return dynamic_cast<TDBDateEdit&>(DetailField(dialog.Editor(), "ENTREGA"));
 }
 
 // The modal editor over quote 2's items, a user's steps in it ending with
@@ -644,11 +671,37 @@ void EditTheItemsOfQuote2(const std::function<void(TRecordEditorDialog&)>& steps
 // A date typed into a field of the detail frame goes in when OK is clicked.
 TEST_F(RecordEditorTyping, OkTakesADateTypedInTheDetailFrame) {
   EditTheItemsOfQuote2([](TRecordEditorDialog& dialog) {
-    ASSERT_TRUE(OnTheItemsEntrega(dialog).Focused());
+    TDBDateEdit& entrega = OnTheItemsEntrega(dialog);
+    ASSERT_TRUE(entrega.Focused());
+    EXPECT_TRUE(InSight(entrega)) << "the detail frame scrolls to the field Tab reached";
     Type(dialog, "15/03/2024");
     ClickLink(dialog, 0);  // "OK"
   });
   EXPECT_EQ(StoredItems(2, "ENTREGA"), std::vector<std::string>{"15/03/2024"});
+}
+
+// The detail frame of the items at the editor's least height, too low for
+// all its fields, scrolls to the one that takes the focus: Observação by a
+// click on its part in view, Entrega by Tab, then Observação again, now
+// above the view, by a click on what shows of it.
+TEST_F(RecordEditorTyping, TheDetailFrameScrollsToTheFocusedField) {
+  TQuoteForm q(1, "ITENS", false);
+  TRecordEditor& editor = q.Editor();
+  editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), editor.LeastHeight());
+  TControl& obs = DetailField(q.Editor(), "OBS");
+  auto& entrega = dynamic_cast<TWinControl&>(DetailField(q.Editor(), "ENTREGA"));
+  ASSERT_FALSE(InSight(entrega)) << "the frame shows every field: nothing to scroll";
+  ClickAt(q.Form, obs, {obs.Width() / 2, 4});
+  EXPECT_TRUE(InSight(obs));
+  PressKey(q.Form, VK_TAB);
+  ASSERT_TRUE(entrega.Focused());
+  EXPECT_TRUE(InSight(entrega));
+  Snap(q.Form, "31-tab-to-entrega");
+  ASSERT_FALSE(InSight(obs));
+  ClickAt(q.Form, obs, {obs.Width() / 2, obs.Height() - 4});
+  EXPECT_TRUE(dynamic_cast<TWinControl&>(obs).Focused());
+  EXPECT_TRUE(InSight(obs));
+  Snap(q.Form, "32-click-on-observacao");
 }
 
 // A date no calendar has (31/02) typed into the item's Entrega in the modal
@@ -665,6 +718,7 @@ TEST_F(RecordEditorTyping, CancelarClosesTheModalEditorOverARefusedDate) {
     Type(dialog, "31/02/2024");
     refusal = Refusal([&] { PressKey(dialog, VK_TAB); });
     EXPECT_EQ(entrega.Text(), "31/02/2024") << "the typed date stays";
+    EXPECT_TRUE(InSight(entrega)) << "the refused field is in view";
     Snap(dialog, "29-refused-date");
     cancelled = Refusal([&] { ClickLink(dialog, 1); });  // "Cancelar"
     EXPECT_FALSE(dialog.Visible());
@@ -746,6 +800,11 @@ TEST_F(RecordEditorTyping, TheCrossTableTakesAPriceAsTheWindowShowsIt) {
   Type(q.Form, "18,9789");
   Enter(q.Form);
   EXPECT_EQ(matrix.Cells(4, 1), "18,98");
+  // The row's total adds the quantities of its colours, not the price beside them.
+  std::vector<std::string> quantities;
+  for (int32_t c = 1; c < 4; ++c)
+    if (!matrix.Cells(c, 1).empty()) quantities.push_back(matrix.Cells(c, 1));
+  EXPECT_EQ(q.Editor("GRADE").CrossTab().RowTotalTexts().at(1), SumText(quantities));
   Snap(q.Form, "19-matrix-price-rounded");
   q.Save();
   const std::vector<std::string> keys = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRODUTO"),
