@@ -80,7 +80,7 @@ TEST_F(BeforePost, UniqueNotNegativeAndRequiredRecord) {
   EXPECT_EQ(rs_->RecordCount(), 2);
 
   view_.FieldByName("ITENS").Required = true;
-  EXPECT_EQ(EditAndPost("PEDIDO", Variant(5)), std::string("Preenchimento obrigatório \"Itens\""_w));
+  EXPECT_EQ(EditAndPost("PEDIDO", Variant(5)), "Field 'Itens' must have a value");
   view_.FieldByName("ITENS").Visible = false;
   EXPECT_EQ(EditAndPost("PEDIDO", Variant(5)), "") << "a hidden record field is not checked";
 }

@@ -21,9 +21,9 @@ class EAbort : public Exception {
 
 [[noreturn]] inline void DatabaseError(const std::string& message) { throw EDatabaseError(message); }
 // A required field left empty stops the post; the text names the field as
-// the user reads it, in the system's own words for an empty required entry.
+// the user reads it (the data layer's own text for this check).
 [[noreturn]] inline void RequiredFieldError(const std::string& displayName) {
-  DatabaseError(std::string("Preenchimento obrigatório \""_w) + displayName + "\"");
+  DatabaseError("Field '" + displayName + "' must have a value");
 }
 // The silent abort.
 [[noreturn]] inline void Abort() { throw EAbort(); }

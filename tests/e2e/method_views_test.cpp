@@ -372,7 +372,7 @@ TEST_F(MethodViews, BeforePostRefusesDuplicatesNegativesAndAnEmptyRequiredRecord
   view.FieldByName("VALOR").Clear();
   view.FieldByName("ITENS").Clear();
   EXPECT_TRUE(view.FieldByName("ITENS").IsNull());
-  EXPECT_EQ(postError(), std::string("Preenchimento obrigatório \"Itens\""_w));
+  EXPECT_EQ(postError(), "Field 'Itens' must have a value");
   view.FieldByName("ITENS").SetAsString(items);
   EXPECT_EQ(postError(), "");
   EXPECT_EQ(view.RecordCount(), 2);

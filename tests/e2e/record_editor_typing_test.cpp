@@ -460,7 +460,7 @@ TEST_F(RecordEditorTyping, ARequiredFieldLeftEmptyStopsThePost) {
   ClickCell(q.Form, q.Grid(), "QUANTIDADE", static_cast<int32_t>(before.size()) + 1);  // the offered empty row
   Type(q.Form, "2");
   Enter(q.Form);
-  EXPECT_EQ(Refusal([&] { PressKey(q.Form, VK_UP); }), std::string("Preenchimento obrigatório \"Preço\""_w));
+  EXPECT_EQ(Refusal([&] { PressKey(q.Form, VK_UP); }), std::string("Field 'Preço' must have a value"_w));
   Snap(q.Form, "22-required-price");
   q.UndoAndSave();
   EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
