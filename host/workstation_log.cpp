@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <set>
 
 #include "host/log_settings.h"
 #include "platform/config/ini_file.h"
@@ -31,6 +34,21 @@ void CheckWorkstationName(const std::string& name) {
 
 namespace {
 
+// The logs whose writer runs, ended when exit() begins.
+struct TLiveLogs {
+  std::mutex Lock;
+  std::set<TWorkstationLog*> Logs;
+};
+
+TLiveLogs& LiveLogs() {
+  static TLiveLogs logs;
+  return logs;
+}
+
+// Set by the exit routine: the static objects a write goes through may be
+// gone from then on, so a log starts no writer and writes nothing more.
+std::atomic<bool> gFinishedAtExit{false};
+
 const std::string& MachineName() {
   static const std::string name = [] {
     char text[256] = {};
@@ -54,25 +72,38 @@ TWorkstationLog::TWorkstationLog(const std::string& programFolder, std::chrono::
       interval_(interval) {}
 
 TWorkstationLog::~TWorkstationLog() {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  if (writer_.joinable()) writer_.join();
-  SaveOrLog();
+  if (gFinishedAtExit) return;  // ended by the exit routine, or counted since
+  if (listed_) Unlist();
+  Finish();
 }
 
 void TWorkstationLog::Count(const std::string& workstation) {
-  std::lock_guard<std::mutex> hold(lock_);
-  const bool first = pending_.empty();
-  TPending& pending = pending_[workstation];
-  ++pending.Calls;
-  pending.Last = Now();
-  if (!writer_.joinable() && !stop_) writer_ = std::thread([this] { WriteLater(); });
+  bool first;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    first = pending_.empty();
+    TPending& pending = pending_[workstation];
+    ++pending.Calls;
+    pending.Last = Now();
+  }
+  std::call_once(started_, [this] { StartWriter(); });
   // The writer waits for the first count only: waking it for every call
   // would cost each call a switch to it and back.
   if (first) wake_.notify_one();
+}
+
+void TWorkstationLog::StartWriter() {
+  if (gFinishedAtExit) return;
+  // Written by the caller: by the time the writer runs, every static object
+  // a write goes through exists, made before the exit routine that ends it.
+  SaveOrLog();
+  TLiveLogs& live = LiveLogs();
+  std::lock_guard<std::mutex> listing(live.Lock);
+  std::lock_guard<std::mutex> hold(lock_);
+  if (stop_ || gFinishedAtExit) return;
+  live.Logs.insert(this);
+  listed_ = true;
+  writer_ = std::thread([this] { WriteLater(); });
 }
 
 void TWorkstationLog::WriteLater() {
@@ -87,6 +118,50 @@ void TWorkstationLog::WriteLater() {
   }
 }
 
+void TWorkstationLog::Finish() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (finished_) return;
+    finished_ = stop_ = true;
+  }
+  wake_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  SaveOrLog();
+}
+
+void TWorkstationLog::Unlist() {
+  TLiveLogs& live = LiveLogs();
+  std::lock_guard<std::mutex> listing(live.Lock);
+  live.Logs.erase(this);
+  listed_ = false;
+}
+
+void TWorkstationLog::FinishAtExit() {
+  std::set<TWorkstationLog*> logs;
+  {
+    TLiveLogs& live = LiveLogs();
+    std::lock_guard<std::mutex> listing(live.Lock);
+    logs.swap(live.Logs);
+    gFinishedAtExit = true;
+  }
+  for (TWorkstationLog* log : logs) log->Finish();
+}
+
+// exit() destroys the static objects and runs its routines in the reverse
+// order of their making, so the routine set after a write runs before the
+// statics that write went through are destroyed. It is set after the first
+// write, and again after the first that succeeded: a failed one may have
+// stopped before it reached them all.
+void TWorkstationLog::FinishAtExitAfterWrite(bool written) {
+  static std::once_flag tried, succeeded;
+  auto set = [] {
+    LiveLogs();  // made before the routine, so destroyed after it
+    std::atexit(&TWorkstationLog::FinishAtExit);
+  };
+  std::call_once(tried, set);
+  if (written) std::call_once(succeeded, set);
+}
+
 void TWorkstationLog::Save() {
   std::lock_guard<std::mutex> saving(save_lock_);
   TPendingMap counts;
@@ -98,10 +173,14 @@ void TWorkstationLog::Save() {
   try {
     Write(counts);
   } catch (...) {
-    std::lock_guard<std::mutex> hold(lock_);
-    Merge(counts);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      Merge(counts);
+    }
+    FinishAtExitAfterWrite(false);
     throw;
   }
+  FinishAtExitAfterWrite(true);
 }
 
 void TWorkstationLog::SaveOrLog() {

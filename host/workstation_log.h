@@ -4,12 +4,19 @@
 // the call. The workstation is the context's tag "KUVCONTEXT/WORKSTATION/1.0",
 // else this machine's name.
 //
-// A call only counts in memory: the file is written at most once per
-// interval (a second) and when the log ends, whole (temporary file and
-// rename) under a named mutex, each process adding its counts since its
-// last write to the file's and keeping the later of the two last accesses.
-// So hosts of one installation do not lose each other's counts, and a crash
-// loses at most the last interval's.
+// The first call of a log is written at once, by its caller; later calls
+// count in memory, and the file is written at most once per interval (a
+// second) and when the log ends, whole (temporary file and rename) under a
+// named mutex, each process adding its counts since its last write to the
+// file's and keeping the later of the two last accesses. So hosts of one
+// installation do not lose each other's counts, and a crash loses at most
+// the last interval's.
+//
+// A log whose owner outlives the process's end (a host kept to the end of a
+// program, or one that is itself a static object) is ended when exit()
+// begins: its writer stopped and what is pending written before the static
+// objects a write goes through are destroyed, not by a writer that wakes
+// while they are.
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -38,7 +45,7 @@ class TWorkstationLog {
  public:
   explicit TWorkstationLog(const std::string& programFolder,
                            std::chrono::milliseconds interval = std::chrono::seconds(1));
-  // Writes what is pending.
+  // Writes what is pending (nothing when the process's end ended the log).
   ~TWorkstationLog();
   TWorkstationLog(const TWorkstationLog&) = delete;
   TWorkstationLog& operator=(const TWorkstationLog&) = delete;
@@ -55,8 +62,18 @@ class TWorkstationLog {
     TDateTime Last = 0;
   };
   using TPendingMap = std::map<std::string, TPending>;
+  // The first write, then the writer thread, once the log is listed to be
+  // ended at exit.
+  void StartWriter();
   // The writer thread: a write at most once per interval while counts come.
   void WriteLater();
+  // Stops the writer and writes what is pending; only the first call does.
+  void Finish();
+  void Unlist();
+  // Ends the listed logs: the exit routine.
+  static void FinishAtExit();
+  // Sets the exit routine after a write has run (written: it succeeded).
+  static void FinishAtExitAfterWrite(bool written);
   void SaveOrLog();  // failures go to the log "KUVHOST"
   void Merge(const TPendingMap& counts);  // counts go back to pending_ (lock_ held)
   void Write(const TPendingMap& counts) const;
@@ -68,6 +85,9 @@ class TWorkstationLog {
   std::condition_variable wake_;
   TPendingMap pending_;
   bool stop_ = false;
+  bool finished_ = false;
+  bool listed_ = false;  // among the logs ended at exit (their list's lock)
+  std::once_flag started_;
   std::thread writer_;  // started by the first count
 };
 

@@ -4,7 +4,7 @@
 // report at exit. Included by the units that bring those libraries in; the
 // definitions are weak, so one copy stays in a program, and a program with
 // suppressions of its own keeps those.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(KUV_SANITIZED)  // KUV_SANITIZED: a test program, not instrumented
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\nleak:libpango\nleak:libglib\nleak:libgobject\nleak:libgmime\n";
 }

@@ -10,6 +10,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/library_leak_suppressions.h"
+#include "platform/graphics/font_libraries.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {
@@ -205,6 +206,7 @@ PangoLayout* TCairoDC::Remembered(PangoLayout* layout, const TFontState& font, c
 
 PangoContext* TCairoDC::TextContext() {
   if (!text_) {
+    KeepFontLibrariesLoaded();
     text_ = pango_cairo_create_context(cr_);
     pango_cairo_context_set_resolution(text_, 96);
   }

@@ -341,9 +341,10 @@ TEST_F(ReportSchedule, ATemplateDocumentMailsEachRecordItsOwnPage) {
 // (VENDAS) never did.
 TEST_F(ReportSchedule, TheJournalShowsEachGroupsFilterAndCountsTheStateCalls) {
   setenv("KUV_PROGRAM_PATH", (folder_ + "/broker").c_str(), 1);
-  // Kept to the end of the process: unloading the report library would
-  // strand what the font libraries it brought in keep, which the leak check
-  // would report.
+  // Kept to the end of the process (its workstation log is ended when the
+  // process ends): unloading the report library would strand what it keeps
+  // for the life of the process (its method view list), which the leak
+  // check would report.
   static THost* const host = new THost(THostOptions{"SYSTEM", "AGENDADOR", {}});
   host->LoadLibrary(KUVSYSTEM_PATH);
   host->LoadLibrary(KUVREPORTS_PATH);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/graphics/font_libraries.h"
+
 namespace kuv {
 
 bool LoadPageFontRules(const std::string& path) {
@@ -17,6 +19,7 @@ bool LoadPageFontRules(const std::string& path) {
     return false;
   }
   // The current configuration holds its own reference now.
+  KeepFontLibrariesLoaded();
   PangoFontMap* fonts = pango_cairo_font_map_get_default();
   if (PANGO_IS_FC_FONT_MAP(fonts)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts), config);
   FcConfigDestroy(config);
