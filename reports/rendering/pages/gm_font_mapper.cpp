@@ -115,13 +115,17 @@ void TGmFontMapper::MapScreenWidths(const TCanvasFont& font, const std::string& 
   state = font;
   state.PixelsPerInch = kScreenPpi;
   state.Escapement = 0;
-  widths_ = work_.CharacterWidths(text);
-  widths_.resize(text.size(), 0);
-  const Extended scale = Extended(font.PixelsPerInch) / kScreenPpi;
+  int64_t screen = 0;
+  for (int width : work_.CharacterWidths(text)) screen += width;
+  const std::vector<int>& exact = CharacterWidths(font);
+  int64_t measured = 0;
+  for (char c : text) measured += exact[uint8_t(c)];
+  const Extended scale = measured > 0 ? Extended(screen) * font.PixelsPerInch / kScreenPpi / measured : 0;
+  widths_.assign(text.size(), 0);
   Extended fractions = 0;
-  for (int& width : widths_) {
-    const Extended advance = width * scale, whole = std::trunc(advance);
-    width = CarriedAdvance(int(whole), advance - whole, fractions);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Extended advance = exact[uint8_t(text[i])] * scale, whole = std::trunc(advance);
+    widths_[i] = CarriedAdvance(int(whole), advance - whole, fractions);
   }
 }
 
