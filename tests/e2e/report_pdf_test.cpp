@@ -66,6 +66,15 @@ TPictureDistance Distance(TCairoDC& a, TCairoDC& b) {
   return d;
 }
 
+// The pages of a saved report's container.
+void ReadPages(const std::string& file, TGmPageList& pages) {
+  TFileStream stream(file, FileMode::OpenRead);
+  Reports::TMDNavigationTree tree;
+  Reports::TMDDrillMap drillMap;
+  TMemoryStream data;
+  Reports::ReadPageContainer(stream, tree, drillMap, pages, data);
+}
+
 // The sample reports of the catalogue, by their fixed GUIDs.
 const std::string kClientes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}";
 const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
@@ -155,12 +164,8 @@ TEST_F(ReportPdf, NativePagesDrawAlikeAtEveryDensity) {
     SCOPED_TRACE(name);
     const std::string pages = folder_ + "/" + name + ".kuvp";
     ASSERT_EQ(Process(std::string("CATALOG_GUID=") + guid, pages).code, 0);
-    TFileStream stream(pages, FileMode::OpenRead);
-    Reports::TMDNavigationTree tree;
-    Reports::TMDDrillMap drillMap;
     TGmPageList list;
-    TMemoryStream data;
-    Reports::ReadPageContainer(stream, tree, drillMap, list, data);
+    ReadPages(pages, list);
     TGmPage& page = list.Page(1);
     const double bodyRight = test::BodyRight(list, page);
     const std::vector<test::TTextInk> reference = test::TextInk(page, 1, list.Count(), test::kCheckPpi);
@@ -297,12 +302,8 @@ class SampleReports : public ReportPdf {
   // inches into bodyRights.
   std::vector<std::vector<test::TShownBox>> CheckNativePages(const std::string& report, const std::string& file,
                                                              std::vector<double>& bodyRights) {
-    TFileStream stream(file, FileMode::OpenRead);
-    Reports::TMDNavigationTree tree;
-    Reports::TMDDrillMap drillMap;
     TGmPageList pages;
-    TMemoryStream data;
-    Reports::ReadPageContainer(stream, tree, drillMap, pages, data);
+    ReadPages(file, pages);
     std::vector<std::vector<test::TShownBox>> boxes;
     for (int32_t n = 1; n <= pages.Count(); ++n) {
       bodyRights.push_back(test::BodyRight(pages, pages.Page(n)));

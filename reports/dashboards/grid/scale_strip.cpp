@@ -15,6 +15,7 @@ namespace {
 
 // Room between two labels lying side by side.
 constexpr int32_t kLabelGap = 6;
+
 void SetLabelFont(TCanvas& canvas) {
   SetScaleLabelFont(canvas.Font);
   canvas.Font.Color = kDarkShade;
@@ -64,8 +65,8 @@ int SeriesLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t fi
   const int32_t step = (needed + cell - 1) / cell;
   for (const auto& [member, label] : labels) {
     const int32_t x = member * cell - shift + cell / 2;
-    if (member % step == 0) DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Under, room, cell - kLabelGap);
-    else DrawTick(canvas, x, 0);
+    if (member % step != 0) DrawTick(canvas, x, 0);
+    else DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Under, room, cell - kLabelGap);
   }
   return labels.empty() || widest == 0 ? 0 : widest + 5;
 }
