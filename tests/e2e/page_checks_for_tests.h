@@ -103,6 +103,55 @@ inline std::vector<TShownBox> CheckPageTexts(TGmPage& page, TDeviceContext& dc, 
   return boxes;
 }
 
+// Where a page's texts leave ink when the page is drawn at ppi: for each
+// text object with something to show, its index on the page and the box
+// (in pixels at ppi) of the pixels its text darkens, told from what the
+// object draws with no text (a box's fill and borders).
+struct TTextInk {
+  int32_t Object = 0;
+  TRect Ink;
+};
+
+inline std::vector<TTextInk> TextInk(TGmPage& page, int32_t number, int32_t count, int32_t ppi) {
+  const int32_t width = ToDevice(page.Width, ppi), height = ToDevice(page.Height, ppi);
+  TCairoDC drawn(width, height), bare(width, height);
+  TGmDrawInfo info{number, ppi, ppi, count};
+  auto luma = [](uint32_t p) { return int32_t((299 * ((p >> 16) & 0xFF) + 587 * ((p >> 8) & 0xFF) + 114 * (p & 0xFF)) / 1000); };
+  std::vector<TTextInk> inks;
+  for (int32_t i = 0; i < page.ObjectCount(); ++i) {
+    auto* text = dynamic_cast<TGmBaseTextObject*>(&page.Object(i));
+    if (!text || ExpandPageMacros(text->Text(), info).find_first_not_of(" \r\n") == std::string::npos) continue;
+    // The rows the text can reach: its extent and its box, a line's height further either way.
+    TPoint corners[4];
+    text->GetBoundsCorners(info, corners);
+    const TRect box = text->DeviceRect(ppi, ppi);
+    const int32_t line = corners[2].Y - corners[0].Y;
+    const int32_t top = std::max(std::min(corners[0].Y, box.Top) - line, 0);
+    const int32_t bottom = std::min(std::max(corners[2].Y, box.Bottom) + line, height);
+    TCanvas canvas(&drawn), without(&bare);
+    for (TCanvas* c : {&canvas, &without}) {
+      c->Brush.Color = clWhite;
+      c->Brush.Style = TBrushStyle::bsSolid;
+      c->FillRect({0, top, width, bottom});
+    }
+    text->Draw(canvas, info);
+    const std::string shown = text->Text();
+    text->SetText("");
+    text->Draw(without, info);
+    text->SetText(shown);
+    const uint32_t *a = drawn.Pixels(), *b = bare.Pixels();
+    TRect ink{width, height, -1, -1};
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const size_t at = size_t(y) * size_t(width) + size_t(x);
+        if (std::abs(luma(a[at]) - luma(b[at])) < 96) continue;
+        ink = {std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1), std::max(ink.Bottom, y + 1)};
+      }
+    if (ink.Right > ink.Left) inks.push_back({i, ink});
+  }
+  return inks;
+}
+
 // The words pdftotext finds on each page: (page, xMin, yMin, xMax, yMax,
 // text in Windows-1252), in points.
 struct TPdfWord {

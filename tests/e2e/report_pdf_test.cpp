@@ -66,6 +66,15 @@ TPictureDistance Distance(TCairoDC& a, TCairoDC& b) {
   return d;
 }
 
+// The pages of a saved report's container.
+void ReadPages(const std::string& file, TGmPageList& pages) {
+  TFileStream stream(file, FileMode::OpenRead);
+  Reports::TMDNavigationTree tree;
+  Reports::TMDDrillMap drillMap;
+  TMemoryStream data;
+  Reports::ReadPageContainer(stream, tree, drillMap, pages, data);
+}
+
 // The sample reports of the catalogue, by their fixed GUIDs.
 const std::string kClientes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}";
 const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
@@ -140,6 +149,47 @@ TEST_F(ReportPdf, SampleReportsMatchTheReplayAndAnEmptyResultIsValid) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(Tool("qpdf --check " + empty).find("No syntax or stream encoding errors"), std::string::npos);
   EXPECT_EQ(test::PdfPages(Tool("pdfinfo " + empty)), 1);
+}
+
+// The native pages drawn at a reader's densities look alike: every text's
+// ink ends inside the body at each density, and lies where the same text
+// lies at 96 pixels per inch, to within the pixels a glyph's own hinting
+// moves its edge. The first page of a text flow whose lines run the body's
+// whole width, of record flows in columns and of a cross table.
+TEST_F(ReportPdf, NativePagesDrawAlikeAtEveryDensity) {
+  ASSERT_TRUE(LoadPageFontRules(ServedFontRules()));
+  for (const auto& [name, guid] : {std::pair{"texto_longo", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E11}"},
+                                   std::pair{"clientes_por_uf", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}"},
+                                   std::pair{"vendas_mensais", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E13}"}}) {
+    SCOPED_TRACE(name);
+    const std::string pages = folder_ + "/" + name + ".kuvp";
+    ASSERT_EQ(Process(std::string("CATALOG_GUID=") + guid, pages).code, 0);
+    TGmPageList list;
+    ReadPages(pages, list);
+    TGmPage& page = list.Page(1);
+    const double bodyRight = test::BodyRight(list, page);
+    const std::vector<test::TTextInk> reference = test::TextInk(page, 1, list.Count(), test::kCheckPpi);
+    ASSERT_GT(reference.size(), 20u);
+    for (const int32_t ppi : {72, 144, 192}) {
+      const std::vector<test::TTextInk> inks = test::TextInk(page, 1, list.Count(), ppi);
+      ASSERT_EQ(inks.size(), reference.size()) << ppi << " ppi";
+      const double scale = double(ppi) / test::kCheckPpi;
+      int32_t worst = 0;
+      for (size_t i = 0; i < inks.size(); ++i) {
+        const TRect& ink = inks[i].Ink;
+        const TRect& at96 = reference[i].Ink;
+        const std::string text = Cp1252ToUtf8(dynamic_cast<TGmBaseTextObject&>(page.Object(inks[i].Object)).Text());
+        EXPECT_LE(ink.Right, std::ceil(bodyRight * ppi) + 1) << ppi << " ppi: \"" << text << "\" runs past the body";
+        for (const auto& [edge, edge96] : {std::pair{ink.Left, at96.Left}, std::pair{ink.Right, at96.Right}}) {
+          const int32_t off = int32_t(std::lround(std::abs(edge - edge96 * scale)));
+          worst = std::max(worst, off);
+          EXPECT_LE(off, 3) << ppi << " ppi: \"" << text << "\" from " << ink.Left << " to " << ink.Right
+                            << ", at 96 ppi from " << at96.Left << " to " << at96.Right;
+        }
+      }
+      std::cout << name << " at " << ppi << " ppi: the farthest edge " << worst << " pixels from where 96 ppi puts it\n";
+    }
+  }
 }
 
 // The sample reports of the catalogue that lay out pages, each with whether
@@ -252,12 +302,8 @@ class SampleReports : public ReportPdf {
   // inches into bodyRights.
   std::vector<std::vector<test::TShownBox>> CheckNativePages(const std::string& report, const std::string& file,
                                                              std::vector<double>& bodyRights) {
-    TFileStream stream(file, FileMode::OpenRead);
-    Reports::TMDNavigationTree tree;
-    Reports::TMDDrillMap drillMap;
     TGmPageList pages;
-    TMemoryStream data;
-    Reports::ReadPageContainer(stream, tree, drillMap, pages, data);
+    ReadPages(file, pages);
     std::vector<std::vector<test::TShownBox>> boxes;
     for (int32_t n = 1; n <= pages.Count(); ++n) {
       bodyRights.push_back(test::BodyRight(pages, pages.Page(n)));

@@ -11,7 +11,10 @@
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/chart_ranges.h"
 #include "reports/dashboards/grid/cube_grid_defaults.h"
+#include "reports/dashboards/grid/content_charts.h"
 #include "reports/dashboards/grid/cube_grid_painter.h"
+#include "reports/dashboards/grid/row_value_scale.h"
+#include "reports/dashboards/grid/scale_strip.h"
 #include "server/common/defs/symbol_defs.h"
 
 namespace kuv {
@@ -30,6 +33,10 @@ bool IsSeries(const TCubeGridAxis& axis) {
 }
 
 // The largest measure count of a multi-measure column of the area, at least 1.
+// The widest a series' cell grows for its labels to lie flat: longer labels
+// stand up or are thinned out instead.
+constexpr int32_t kWidestSeriesCell = 120;
+
 int32_t LargestMeasureCount(const TCubeGridAxisArea& area) {
   int32_t m = 1;
   for (int i = 0; i < area.Count(); ++i)
@@ -239,8 +246,12 @@ void TkuvCubeGrid::Rebuild() {
                             !AreaHasColumns(column_axis_->MeasuresArea());
   // A compact chart has no headers: its groups are named in the strip.
   const bool namedBelow = compact_mode_ && !list_layout_ && AreaHasColumns(column_axis_->FieldsArea());
+  // A series chart's cells follow what the bound views hold (its labels).
+  if (IsSeriesChart()) RecalcCellSizes();
+  // Labels standing up take a tall strip; flat ones one line.
+  const bool standing = IsColumnSeries() && (compact_mode_ || SeriesLabelsWidth(*this) > column_axis_->CellSize());
   if ((compact_mode_ || display_mode_ != kTableMode) && (!nothingBelow || namedBelow))
-    scale_strip_height_ = IsColumnSeries() ? 70 : 30;
+    scale_strip_height_ = standing ? 70 : 30;
   row_axis_->BottomReserve = scale_strip_height_;
   legend_->UpdateAreaVisibility();
   PlacePanes();
@@ -280,6 +291,10 @@ void TkuvCubeGrid::SetListLayout(bool value) {
 }
 
 bool TkuvCubeGrid::IsColumnSeries() const { return IsSeries(*column_axis_); }
+
+bool TkuvCubeGrid::IsSeriesChart() const {
+  return display_mode_ != kTableMode && !compact_mode_ && !list_layout_ && IsColumnSeries();
+}
 bool TkuvCubeGrid::IsRowSeries() const { return IsSeries(*row_axis_); }
 
 bool TkuvCubeGrid::IsRowMeasuresOnly() const {
@@ -310,9 +325,21 @@ void TkuvCubeGrid::RecalcCellSizes() {
     const int32_t rowMeasureColumns = std::max(row_axis_->MeasuresArea().Count(), 1);
     const int32_t header = std::max(HeaderHeight(), 1);
     const int32_t m = bars ? LargestMeasureCount(row_axis_->MeasuresArea()) : 1;
-    column_axis_->SetCellSize(std::max(header * (IsMatrixList() ? rowMeasureColumns : m), kHeaderHeight));
+    int32_t columnCell = std::max(header * (IsMatrixList() ? rowMeasureColumns : m), kHeaderHeight);
     const int32_t m2 = bars ? LargestMeasureCount(column_axis_->MeasuresArea()) : 1;
-    row_axis_->SetCellSize(std::max(header * (IsMatrixList() ? rowMeasureColumns : m2), kHeaderHeight));
+    int32_t rowCell = std::max(header * (IsMatrixList() ? rowMeasureColumns : m2), kHeaderHeight);
+    if (IsSeriesChart()) {
+      // A series' points stand a label apart, each named flat under its own.
+      columnCell = std::max(columnCell, std::min(SeriesLabelsWidth(*this), kWidestSeriesCell));
+      // Values run down a row: the row is as tall as its scale needs.
+      if (display_mode_ != 2 && AreaHasColumns(row_axis_->MeasuresArea())) {
+        TDeviceContext& dc = MeasureDC();
+        SetScaleLabelFont(dc.State().Font);
+        rowCell = std::max(rowCell, RowValueScaleHeight(dc.TextExtent("0").Y, PlotInset(content_->EffectiveDisplayMode())));
+      }
+    }
+    column_axis_->SetCellSize(columnCell);
+    row_axis_->SetCellSize(rowCell);
   }
   row_axis_->Relayout();
   column_axis_->Relayout();

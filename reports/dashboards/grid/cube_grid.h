@@ -98,6 +98,8 @@ class TkuvCubeGrid : public TCustomControl {
 
   virtual int32_t HeaderHeight() const { return compact_mode_ ? 0 : kHeaderHeight; }
   bool IsColumnSeries() const;
+  // A chart (not a table) of a series across, with headers (not compact).
+  bool IsSeriesChart() const;
   bool IsRowSeries() const;
   bool IsMatrixList() const { return display_mode_ == kTableMode && IsColumnSeries(); }
   bool IsTitleMode() const { return display_mode_ == kTitleMode; }

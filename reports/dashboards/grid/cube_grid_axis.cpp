@@ -521,7 +521,11 @@ void TCubeGridAxis::PaintTo(TDeviceContext& dc) {
       options.LevelCellKinds.push_back(static_cast<uint8_t>(FieldsArea().Columns(i).CellKind()));
     options.VerticalFont = &grid_->VerticalFont();
     PaintHeaderCells(*adapter_, canvas, *view, layout, options);
+    // A row's measure captions and scales stay beside the rows, above the scale strip.
+    dc.SaveDC();
+    if (IsRowAxis()) dc.IntersectClipRect({0, fields_band_height_, Width(), Height() - BottomReserve});
     PaintMeasureCaptions(canvas, layout, *view);
+    dc.RestoreDC();
   } else {
     canvas.Brush.Color = grid_->ListLayout() ? clWindow : clBtnFace;
     canvas.FillRect({0, 0, Width(), Height()});

@@ -7,6 +7,7 @@
 #include "platform/controls/input_events.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/window_clock.h"
+#include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
 #include "reports/dashboards/cube/cube_test_util.h"
 #include "reports/dashboards/grid/axis_labels.h"
@@ -289,6 +290,63 @@ TEST_F(GridContent, CompactChartSpreadsItsGroupsNamesThemAndKeepsPointsInside) {
       EXPECT_TRUE(named) << state << " in mode " << int(mode) << ": " << ::testing::PrintToString(dc.Calls());
     }
   }
+}
+
+// A series chart (the months inside each state's row, as a line): each
+// month is named flat under the middle of its own point's cell, the names
+// clear of each other; a row is tall enough for its value scale to show
+// two numbers; and a row cut by the plot's bottom draws nothing of its
+// scale beside the strip under the plot.
+TEST_F(GridContent, ASeriesChartNamesItsPointsFlatAndGivesEachRowItsScale) {
+  grid.SetBounds(0, 0, 800, 200);
+  grid.RowAxis().FieldsArea().AddColumn("UF");
+  grid.ColumnAxis().FieldsArea().AddColumn("MES");
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.ColumnAxis().SetDetailLevel(0);
+  grid.SetDisplayMode(3);
+  grid.SetActive(true);
+  ASSERT_TRUE(grid.IsColumnSeries());
+  const int32_t cell = grid.ColumnAxis().CellSize();
+  TRecordingDC dc;
+  Content().PaintTo(dc);
+  TkuvAxis& months = *grid.ColumnAxis().GetViewAxis();
+  ASSERT_EQ(months.MemberCount(), 2);
+  int32_t previousRight = INT32_MIN;
+  for (int32_t m = 0; m < months.MemberCount(); ++m) {
+    const std::string month = months.Section(m).DisplayValue(0);
+    std::string call;
+    for (const std::string& c : dc.Calls())
+      if (c.rfind("TextOut ", 0) == 0 && c.find("\"" + month + "\"") != std::string::npos) call = c;
+    ASSERT_NE(call, "") << month << ": " << ::testing::PrintToString(dc.Calls());
+    EXPECT_EQ(call.find("escapement"), std::string::npos) << call;
+    const int32_t left = std::stoi(call.substr(8)), right = left + int32_t(month.size()) * TRecordingDC::kCharWidth;
+    EXPECT_GE(left, m * cell) << call;
+    EXPECT_LE(right, (m + 1) * cell) << call;
+    EXPECT_LE(std::abs((left + right) / 2 - (m * cell + cell / 2)), 2) << call;
+    EXPECT_GT(left, previousRight) << call;
+    previousRight = right;
+  }
+  // The rows' value scales: the first row's two numbers, the second row cut by the strip.
+  TCubeGridAxis& rows = grid.RowAxis();
+  const int32_t plotBottom = rows.Height() - rows.BottomReserve;
+  ASSERT_GT(rows.BottomReserve, 0);
+  TCairoDC drawn(rows.Width(), rows.Height());
+  TRecordingDC scales(&drawn);
+  rows.PaintTo(scales);
+  std::vector<int32_t> numbers;
+  for (const std::string& c : scales.Calls()) {
+    const size_t quote = c.find('"');
+    if (c.rfind("TextOut ", 0) == 0 && quote != std::string::npos && std::isdigit(uint8_t(c[quote + 1])))
+      numbers.push_back(std::stoi(c.substr(c.find(',') + 1)));
+  }
+  const int32_t firstRowTop = Content().Top() - rows.Top(), h = Content().RowHeight();
+  EXPECT_GE(std::count_if(numbers.begin(), numbers.end(), [&](int32_t y) { return y < firstRowTop + h; }), 2)
+      << ::testing::PrintToString(scales.Calls());
+  ASSERT_LT(plotBottom, firstRowTop + 2 * h) << "the second row runs past the plot";
+  // The scales' band, under the line that closes the rows.
+  for (int32_t y = plotBottom + 1; y < rows.Height(); ++y)
+    for (int32_t x = rows.Width() - rows.MeasureBandSize(); x < rows.Width(); ++x)
+      ASSERT_EQ(drawn.GetPixel(x, y), clWhite) << "at " << x << "," << y << " under the plot's bottom " << plotBottom;
 }
 
 // The series axis of a sparkline shows its points only: a total as an extra

@@ -597,7 +597,7 @@ TEST(CubeGridPictures, TablesAndCharts) {
   ASSERT_TRUE(g_cubeGridFontsPinned);
   // The chart samples checked by eye: columns, shapes and the legend; the others are gallery pictures only.
   const std::vector<std::string> checked = {"cube-grid-table", "cube-grid-list",   "cube-grid-compact",
-                                            "cube-grid-frozen", "cube-grid-mode-1", "cube-grid-mode-4",
+                                            "cube-grid-frozen", "cube-grid-mode-1", "cube-grid-mode-3", "cube-grid-mode-4",
                                             "cube-grid-legend"};
   std::vector<TGallerySample> samples;
   for (const TGallerySample& sample : CubeGridSamples())

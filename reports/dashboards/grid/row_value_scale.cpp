@@ -18,7 +18,14 @@ void RightAligned(TCanvas& canvas, const TRect& rect, int32_t y, const std::stri
   canvas.TextOut(rect.Right - kTextInset - canvas.TextExtent(text).X, y, text);
 }
 
+// The least distance between two marks' numbers.
+int32_t MarkSpacing(int32_t textHeight) { return 2 * (textHeight + 3); }
+
 }  // namespace
+
+int32_t RowValueScaleHeight(int32_t textHeight, int32_t inset) {
+  return (5 * MarkSpacing(textHeight) + 1) / 2 + 2 * inset;
+}
 
 void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& range, bool compact, int32_t inset) {
   canvas.Brush.Color = clWindow;
@@ -38,7 +45,7 @@ void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& ran
   canvas.LineTo(rect.Right - 1, rect.Bottom);
   const int32_t textHeight = canvas.TextExtent("0").Y;
   const int32_t height = rect.Height() - 2 * inset;
-  const std::vector<double> ticks = ScaleTicks(range.Min, range.Max, height, 2 * (textHeight + 3));
+  const std::vector<double> ticks = ScaleTicks(range.Min, range.Max, height, MarkSpacing(textHeight));
   // A lone number beside a row reads as the row's value: a band too low
   // for two marks shows none.
   if (ticks.size() < 2) return;

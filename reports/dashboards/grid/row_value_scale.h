@@ -9,6 +9,12 @@
 
 namespace kuv {
 
+// The height a band needs for its scale to show two marks whatever its
+// range from 0: a round step (1, 2 or 5 times a power of ten) is up to 2.5
+// times the least gap between marks, and the band must hold one step;
+// textHeight is the scale font's.
+int32_t RowValueScaleHeight(int32_t textHeight, int32_t inset);
+
 // Outside compact mode the scale also gets lines along its top and right edges.
 // The range's ends lie inset pixels inside the band's top and bottom, where
 // the cells beside draw them (see PlotInset).

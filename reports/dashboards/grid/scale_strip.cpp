@@ -13,41 +13,62 @@ namespace kuv {
 
 namespace {
 
+// Room between two labels lying side by side.
+constexpr int32_t kLabelGap = 6;
+
 void SetLabelFont(TCanvas& canvas) {
-  canvas.Font.Name = kCubeGridFontName;
-  canvas.Font.Points = kCubeGridFontSize;
-  canvas.Font.Escapement = 0;
+  SetScaleLabelFont(canvas.Font);
   canvas.Font.Color = kDarkShade;
 }
 
-// The labels of the series members, one group at a time; answers the
-// widest label's space (0: none).
+void DrawTick(TCanvas& canvas, int x, int y) {
+  canvas.Pen.Color = kLineShade;
+  canvas.MoveTo(x - 1, y - 7);
+  canvas.LineTo(x - 1, y);
+}
+
+// The label under a series member: the hidden field's value below the
+// shown levels; in compact mode, whose columns show no headers, the group's
+// name (footCaption then names its field).
+std::string SeriesLabel(TkuvCubeGrid& grid, TkuvSection& section, std::string* footCaption = nullptr) {
+  const int32_t visible = grid.ColumnAxis().VisibleLevelCount();
+  if (visible < grid.ColumnAxis().GetViewAxis()->AxisFieldCount()) return section.DisplayValue(visible);
+  if (!grid.CompactMode() || section.LevelCount() == 0) return {};
+  if (footCaption) *footCaption = section.FieldCaption(0);
+  return section.DisplayValue(0);
+}
+
+// The labels of the series members, one group at a time, each under the
+// middle of its cell: flat when the widest fits a cell, else standing up
+// when the strip holds it; labels that would run into each other either
+// way are thinned out to every step-th member (the ticks all stay).
+// Answers the widest label's space (0: none).
 int SeriesLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t first, int32_t shift, int32_t width,
-                 int32_t room, int32_t w, std::string& footCaption) {
+                 int32_t room, std::string& footCaption) {
   const int32_t cell = std::max(grid.ColumnAxis().CellSize(), 1);
   const int32_t visible = grid.ColumnAxis().VisibleLevelCount();
-  const bool allVisible = visible >= axis.AxisFieldCount();
-  int widest = 0;
+  std::vector<std::pair<int32_t, std::string>> labels;  // member, label
   int32_t index = first;
-  while (index < std::max(axis.MemberCount(), 1) && index * cell - shift < width) {
-    if (index >= axis.MemberCount()) break;
+  while (index < axis.MemberCount() && index * cell - shift < width) {
     const int32_t span = visible > 0 ? std::max(axis.Section(index).Span(visible - 1, false, width / cell + 2), 1) : 1;
-    for (int32_t m = index; m < index + span && m < axis.MemberCount(); ++m) {
-      TkuvSection& section = axis.Section(m);
-      std::string label;
-      if (!allVisible) label = section.DisplayValue(visible);
-      else if (grid.CompactMode() && section.LevelCount() > 0) {
-        label = section.DisplayValue(0);
-        footCaption = section.FieldCaption(0);
-      }
-      const int32_t left = m * cell - shift;
-      const int32_t x = left + (cell - w) / 2;
-      widest = std::max(widest, DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Right, room,
-                                               cell / 2));
-    }
+    for (int32_t m = index; m < index + span && m < axis.MemberCount(); ++m)
+      labels.emplace_back(m, SeriesLabel(grid, axis.Section(m), &footCaption));
     index += span;
   }
-  return widest;
+  int widest = 0, run = 0;
+  for (const auto& [member, label] : labels) widest = std::max(widest, canvas.TextWidth(label));
+  canvas.Font = grid.VerticalFont();
+  const int32_t thickness = canvas.TextExtent("Ag").Y;
+  for (const auto& [member, label] : labels) run = std::max(run, canvas.TextWidth(label));
+  SetLabelFont(canvas);
+  const int32_t needed = widest + kLabelGap <= cell ? cell : run <= room ? thickness + 2 : widest + kLabelGap;
+  const int32_t step = (needed + cell - 1) / cell;
+  for (const auto& [member, label] : labels) {
+    const int32_t x = member * cell - shift + cell / 2;
+    if (member % step != 0) DrawTick(canvas, x, 0);
+    else DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Under, room, cell - kLabelGap);
+  }
+  return labels.empty() || widest == 0 ? 0 : widest + 5;
 }
 
 void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t first, int32_t shift,
@@ -80,18 +101,36 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
 
 }  // namespace
 
+void SetScaleLabelFont(TFontState& font) {
+  font.Name = kCubeGridFontName;
+  font.Points = kCubeGridFontSize;
+  font.Escapement = 0;
+}
+
+int32_t SeriesLabelsWidth(TkuvCubeGrid& grid) {
+  TkuvAxis* axis = grid.ColumnAxis().GetViewAxis();
+  if (!axis) return 0;
+  TDeviceContext& dc = grid.MeasureDC();
+  SetScaleLabelFont(dc.State().Font);
+  int32_t widest = 0;
+  for (int32_t m = 0; m < axis->MemberCount(); ++m)
+    widest = std::max(widest, dc.TextExtent(SeriesLabel(grid, axis->Section(m))).X);
+  return widest == 0 ? 0 : widest + kLabelGap;
+}
+
 int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, const std::string& text,
                    TScaleAlign align, int room, int across) {
   SetLabelFont(canvas);
   const int w = canvas.TextWidth("W");
   const int width = canvas.TextWidth(text);
-  canvas.Pen.Color = kLineShade;
   canvas.Brush.Style = TBrushStyle::bsClear;
-  int run = 0;
+  const int tick = x - 1;
+  int run = 0, thickness = 0;
   if (width > std::max(w + 5, across)) {
     canvas.Font = vertical;
     canvas.Font.Color = kDarkShade;
     run = canvas.TextWidth(text);
+    thickness = canvas.TextExtent(text).Y;
     if (run <= room) {
       x -= 9;
     } else {
@@ -99,7 +138,11 @@ int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, c
       run = 0;
     }
   }
-  if (run == 0) {
+  if (align == TScaleAlign::Under) {
+    // Under its tick: flat, centred on it; standing, across it.
+    if (run == 0) canvas.TextOut(tick - width / 2, y + 5, text);
+    else canvas.TextOut(tick + thickness / 2, std::clamp(y + 5 + run, run, room), text);
+  } else if (run == 0) {
     canvas.TextOut(x + 9 - (align == TScaleAlign::Right ? width : width / 2), y + 5, text);
   } else {
     // Turned text runs up from where it starts: aligned along its run, a
@@ -108,8 +151,7 @@ int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, c
     const int start = y + 5 + (align == TScaleAlign::Right ? run : run / 2);
     canvas.TextOut(x + 9, std::clamp(start, run, room), text);
   }
-  canvas.MoveTo(x - 1, y - 7);
-  canvas.LineTo(x - 1, y);
+  DrawTick(canvas, align == TScaleAlign::Under ? tick + 1 : x, y);
   SetLabelFont(canvas);
   return width + 5;
 }
@@ -123,7 +165,6 @@ void PaintScaleStrip(TkuvCubeGrid& grid, const TkuvCubeGridContent& content, TCa
   TkuvAxis* axis = grid.ColumnAxis().GetViewAxis();
   if (grid.Active() && axis && axis->MemberCount() > 0) {
     const int32_t lineHeight = canvas.TextHeight("99999Z");
-    const int32_t w = canvas.TextWidth("W");
     const int32_t shift = content.HorzBar().Position();
     const int32_t cell = std::max(grid.ColumnAxis().CellSize(), 1);
     const int32_t visible = grid.ColumnAxis().VisibleLevelCount();
@@ -131,7 +172,7 @@ void PaintScaleStrip(TkuvCubeGrid& grid, const TkuvCubeGridContent& content, TCa
     index = visible == 0 ? 0 : index + axis->Section(index).Span(visible - 1, true, 2) + 1;
     if (grid.IsColumnSeries()) {
       std::string caption;
-      const int widest = SeriesLabels(grid, canvas, *axis, index, shift, rect.Width(), rect.Height(), w, caption);
+      const int widest = SeriesLabels(grid, canvas, *axis, index, shift, rect.Width(), rect.Height(), caption);
       if (grid.CompactMode() && widest > 0 && grid.ScaleStripHeight() != widest) {
         canvas.Font = grid.Font();
         canvas.Font.Color = clBlack;

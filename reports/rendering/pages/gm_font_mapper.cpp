@@ -83,24 +83,64 @@ const TGmFontMapper::TScaledWidths& TGmFontMapper::ScaledWidths(const TCanvasFon
   return scaled_;
 }
 
+namespace {
+
+// The whole pixels of a character's advance with the fractions carried so
+// far: once their sum passes 1 the character takes the whole pixels the sum
+// rounds to (halves to even) and the sum loses just those, so positions
+// never drift; the sum may go below 0. The sum lies in (1, 2) then: each
+// step adds less than 1 to at most 1, and rounding leaves at most a half.
+int CarriedAdvance(int whole, Extended fraction, Extended& fractions) {
+  fractions += fraction;
+  if (fractions <= 1) return whole;
+  const int carried = fractions >= Extended(1.5) ? 2 : 1;
+  fractions -= carried;
+  return whole + carried;
+}
+
+}  // namespace
+
 void TGmFontMapper::MapWidths(const TCanvasFont& font, const std::string& text, int32_t ppi) {
   const TScaledWidths& scaled = ScaledWidths(font, ppi);
   widths_.assign(text.size(), 0);
   Extended fractions = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t c = uint8_t(text[i]);
-    widths_[i] = scaled.Whole[c];
-    fractions += scaled.Fraction[c];
-    if (fractions > 1) {
-      // The character takes the whole pixels the sum rounds to (halves to
-      // even) and the sum loses just those, so positions never drift; the
-      // sum may go below 0. The sum lies in (1, 2) here: each step adds
-      // less than 1 to at most 1, and rounding leaves at most a half.
-      const int carried = fractions >= Extended(1.5) ? 2 : 1;
-      widths_[i] += carried;
-      fractions -= carried;
-    }
+    widths_[i] = CarriedAdvance(scaled.Whole[c], scaled.Fraction[c], fractions);
   }
+}
+
+void TGmFontMapper::MapScreenWidths(const TCanvasFont& font, const std::string& text) {
+  TFontState& state = work_.State().Font;
+  state = font;
+  state.PixelsPerInch = kScreenPpi;
+  state.Escapement = 0;
+  int64_t screen = 0;
+  for (int width : work_.CharacterWidths(text)) screen += width;
+  const std::vector<int>& exact = CharacterWidths(font);
+  int64_t measured = 0;
+  for (char c : text) measured += exact[uint8_t(c)];
+  const Extended scale = measured > 0 ? Extended(screen) * font.PixelsPerInch / kScreenPpi / measured : 0;
+  widths_.assign(text.size(), 0);
+  Extended fractions = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Extended advance = exact[uint8_t(text[i])] * scale, whole = std::trunc(advance);
+    widths_[i] = CarriedAdvance(int(whole), advance - whole, fractions);
+  }
+}
+
+void TGmFontMapper::TextOutScreen(TCanvas& canvas, int x, int y, const std::string& text, const TRect* clip) {
+  // On the screen, the screen's own layout.
+  if (canvas.Font.PixelsPerInch == kScreenPpi) return canvas.Selected().ExtTextOut(x, y, clip, text, nullptr);
+  MapScreenWidths(canvas.Font, text);
+  canvas.Selected().ExtTextOut(x, y, clip, text, &widths_);
+}
+
+int TGmFontMapper::ScreenTextWidth(const TCanvasFont& font, const std::string& text) {
+  MapScreenWidths(font, text);
+  int64_t total = 0;
+  for (int width : widths_) total += width;
+  return int(std::min<int64_t>(total, INT_MAX));
 }
 
 TGmExtPoint TGmFontMapper::MeasureText(TCanvas& canvas, const std::string& text) {

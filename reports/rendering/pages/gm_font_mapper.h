@@ -23,6 +23,8 @@ class TGmFontMapper {
   // The resolution widths are measured at: the operating system here is
   // neither of the two older ones that took 3600.
   static constexpr int32_t kResolution = 7200;
+  // The resolution a page's texts are laid out at: the screen's.
+  static constexpr int32_t kScreenPpi = 96;
 
   TGmFontMapper();
 
@@ -31,6 +33,15 @@ class TGmFontMapper {
   // The text at (x, y) in the canvas font, one clipped call (no clip when
   // clip is nullptr), each character advanced by its mapped width.
   void TextOutMapped(TCanvas& canvas, int x, const std::string& text, const TRect* clip, int y);
+  // The text at (x, y) as wide as the screen lays it out (kerned, advances
+  // hinted to whole pixels at kScreenPpi), scaled to the canvas font's
+  // resolution: a page's texts keep their screen proportions, and so their
+  // places and line ends, at every density. Off the screen the characters
+  // share that width by the face's exact widths (fractions carried), which
+  // spaces letters evenly where the screen's hinting would not.
+  void TextOutScreen(TCanvas& canvas, int x, int y, const std::string& text, const TRect* clip);
+  // The width TextOutScreen draws the text with.
+  int ScreenTextWidth(const TCanvasFont& font, const std::string& text);
   // The per-character advances of the last mapped text.
   const std::vector<int>& Widths() const { return widths_; }
   // The text wrapped into rect's width at ppi: CR LF between lines, words
@@ -47,6 +58,9 @@ class TGmFontMapper {
   // The advances at ppi of each character: scaled widths with their
   // fractions carried (halves to even).
   void MapWidths(const TCanvasFont& font, const std::string& text, int32_t ppi);
+  // The advances of the text at the font's resolution: its exact widths
+  // scaled to its screen layout's width.
+  void MapScreenWidths(const TCanvasFont& font, const std::string& text);
   // At the mapper resolution: the height of one line, cached per font.
   int LineHeight(const TCanvasFont& font);
   // What wrapping asks of a font, kept for the last font asked: a report

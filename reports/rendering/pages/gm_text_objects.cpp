@@ -2,6 +2,7 @@
 
 #include "reports/rendering/pages/gm_font_mapper.h"
 #include "reports/rendering/pages/page_macros.h"
+#include "platform/text/text_lines.h"
 
 namespace kuv {
 
@@ -62,22 +63,45 @@ void TGmBaseTextObject::GetBoundsCorners(const TGmDrawInfo& info, TPoint corners
 void TGmTextObject::Draw(TCanvas& canvas, const TGmDrawInfo& info) {
   ApplyResources(canvas, info);
   TRect clip = ToDevice(clipRect_, info.PpiX, info.PpiY);
-  canvas.Selected().ExtTextOut(ToDevice(bounds_.Left, info.PpiX), ToDevice(bounds_.Top, info.PpiY),
-                               clipRect_.Degenerate() ? nullptr : &clip, ExpandPageMacros(text_, info), nullptr);
+  TFontMapperUse()->TextOutScreen(canvas, ToDevice(bounds_.Left, info.PpiX), ToDevice(bounds_.Top, info.PpiY),
+                                  ExpandPageMacros(text_, info), clipRect_.Degenerate() ? nullptr : &clip);
+}
+
+TRect TGmTextBoxObject::InnerRect(int32_t ppiX, int32_t ppiY) const {
+  const TRect box = DeviceRect(ppiX, ppiY);
+  const int padX = ToDevice(TextPadding, ppiX), padY = ToDevice(TextPadding, ppiY);
+  return {box.Left + padX, box.Top + padY, box.Right - padX, box.Bottom - padY};
 }
 
 void TGmTextBoxObject::Draw(TCanvas& canvas, const TGmDrawInfo& info) {
   ApplyResources(canvas, info);
-  TRect box = DeviceRect(info.PpiX, info.PpiY);
-  int padX = ToDevice(TextPadding, info.PpiX), padY = ToDevice(TextPadding, info.PpiY);
-  TRect inner{box.Left + padX, box.Top + padY, box.Right - padX, box.Bottom - padY};
+  const TRect box = DeviceRect(info.PpiX, info.PpiY);
+  TRect inner = InnerRect(info.PpiX, info.PpiY);
+  TFontMapperUse mapper;
+  // Wrapped as on the screen, so that every density breaks the same lines.
   int32_t lastIndex = 0;
-  TFontMapperUse()->WrapText(ExpandPageMacros(text_, info), canvas.Font, lastIndex, wrapped_, false, inner,
-                             info.PpiX, WordBreak);
+  mapper->WrapText(ExpandPageMacros(text_, info), canvas.Font, lastIndex, wrapped_, false,
+                   InnerRect(TGmFontMapper::kScreenPpi, TGmFontMapper::kScreenPpi), TGmFontMapper::kScreenPpi,
+                   WordBreak);
   if ((BorderSides & bsAll) != bsAll) canvas.FillRect(box);
   DrawBorders(canvas.Selected(), box);
-  uint32_t align = Alignment == taRight ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
-  canvas.DrawText(wrapped_, inner, DT_NOPREFIX | DT_EXPANDTABS | align);
+  if (info.PpiX == TGmFontMapper::kScreenPpi) {
+    const uint32_t align = Alignment == taRight ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    canvas.DrawText(wrapped_, inner, DT_NOPREFIX | DT_EXPANDTABS | align);
+    return;
+  }
+  // Elsewhere each line on the screen's advances, placed as the screen's
+  // text layout places it, inside the box.
+  const int lineHeight = canvas.TextExtent(" ").Y;
+  int y = inner.Top;
+  for (const std::string& line : SplitLines(wrapped_, true)) {
+    const int width = mapper->ScreenTextWidth(canvas.Font, line);
+    const int x = Alignment == taRight    ? inner.Right - width
+                  : Alignment == taCenter ? inner.Left + (inner.Width() - width) / 2
+                                          : inner.Left;
+    if (!line.empty()) mapper->TextOutScreen(canvas, x, y, line, &inner);
+    y += lineHeight;
+  }
 }
 
 void TGmTextBoxObject::OffsetObject(int32_t unit, Extended dx, Extended dy) {

@@ -71,8 +71,10 @@ class TGmTextBoxObject : public TGmBaseTextObject {
 
   using TGmBaseTextObject::TGmBaseTextObject;
   int32_t ObjectID() const override { return gmTextBox; }
-  // Wraps the text inside the padding, fills the box unless all four sides
-  // are drawn, draws the present sides as joined polylines, then the text.
+  // Wraps the text inside the padding as the screen does, fills the box
+  // unless all four sides are drawn, draws the present sides as joined
+  // polylines, then the text: on the screen as the platform lays it out,
+  // elsewhere line by line on the screen's advances (see TextOutScreen).
   void Draw(TCanvas& canvas, const TGmDrawInfo& info) override;
   void LoadFromValueList(const TGmValueList& list) override;
   void SaveToValueList(TGmValueList& list) const override;
@@ -83,6 +85,8 @@ class TGmTextBoxObject : public TGmBaseTextObject {
   void SetWordBreak(bool value) { SetField(WordBreak, value); }
   void SetBorderSides(uint8_t value) { SetField(BorderSides, value); }
   void SetTextPadding(Extended inches) { SetField(TextPadding, inches); }
+  // The box inside its padding at a resolution.
+  TRect InnerRect(int32_t ppiX, int32_t ppiY) const;
   // The text as last laid out.
   const std::string& WrappedText() const { return wrapped_; }
 
