@@ -503,6 +503,7 @@ void TLevelKernel::Scan() {
   if (!GroupByCombination()) GroupByHash();
   // Neither pass needs the codes any more.
   TLargeVector<uint32_t>().swap(record_codes_);
+  accumulators_.resize(size_t{groups_} * facts_.size());
   if (std::any_of(facts_.begin(), facts_.end(),
                   [](const TKernelFact& fact) { return fact.Plan.Rule != TFactRule::ByGroup; })) {
     AddFacts(newReader());
@@ -612,7 +613,6 @@ void TLevelKernel::GroupByHash() {
 
 void TLevelKernel::AddFacts(const TValuePlaces& places) {
   const size_t factCount = facts_.size();
-  accumulators_.resize(size_t{groups_} * factCount);
   std::vector<TFactInput> inputs(factCount);
   const auto count = static_cast<int32_t>(record_groups_.size());
   // The accumulators of a group met a few records ahead are asked of the
@@ -625,6 +625,7 @@ void TLevelKernel::AddFacts(const TValuePlaces& places) {
     for (size_t f = 0; f < factCount; ++f) Accumulate(facts_[f], inputs[f], row[f]);
   }
 }
+
 std::vector<uint32_t> TLevelKernel::GroupOrder() {
   std::vector<uint32_t> order(groups_);
   for (uint32_t g = 0; g < groups_; ++g) order[g] = g;

@@ -28,8 +28,26 @@ std::string Fingerprint(TkuvRecordset& level) {
   return bytes;
 }
 
-// The kernel gives the records grouping gives, on the flat and the hashed
-// way to the groups: facts of whole numbers, whose sums are exact in doubles.
+// The kernel gives the records grouping gives for each set of dimensions:
+// facts (with their aggregate functions) of whole numbers, whose sums are
+// exact in doubles.
+void ExpectGroupingsRecords(TkuvRecordset& source, const std::vector<std::vector<std::string>>& dimensionSets,
+                            const std::vector<std::string>& facts, const std::vector<std::string>& functions) {
+  for (const auto& dimensions : dimensionSets) {
+    std::unique_ptr<TkuvRecordset> level = GroupLevel(source, dimensions, facts);
+    TGroupOptions options;
+    options.Columns = dimensions;
+    for (size_t f = 0; f < facts.size(); ++f) options.Columns.push_back(functions[f] + "(" + facts[f] + ")");
+    std::unique_ptr<TkuvRecordset> grouped = Group(source, options);
+    ASSERT_EQ(level->RecordCount(), grouped->RecordCount());
+    for (int32_t c = 0; c < grouped->FieldCount(); ++c) {
+      const std::string& name = grouped->FieldDef(c).Name();
+      EXPECT_EQ(Column(*level, name), Column(*grouped, name)) << name << " by " << dimensions.size();
+    }
+  }
+}
+
+// On the flat and the hashed way to the groups.
 TEST(LevelKernel, EqualsGroupingOnRandomData) {
   auto source = test::MakeRecordset({{"K", 'N', 8}, {"D", 'D'}, {"R", 'N', 8, 2}, {"W", 'N', 8}, {"Z", 'N', 8},
                                      {"S", 'N', 8}, {"MI", 'N', 8}, {"MA", 'N', 8, 2}, {"F", 'N', 8}, {"L", 'N', 8},
@@ -45,22 +63,30 @@ TEST(LevelKernel, EqualsGroupingOnRandomData) {
         maybe(random() % 4 == 0 ? 1 : 2), maybe(small(50))});
   }
   std::vector<std::string> facts{"S", "MI", "MA", "F", "L", "U", "AV"};
-  const char* functions[] = {"SUM", "MIN", "MAX", "FIRST", "LAST", "NULLDUP", "AVG"};
   const uint8_t codes[] = {1, 3, 2, 6, 5, 0, 8};
   for (size_t f = 0; f < facts.size(); ++f) source->FieldDef(source->FieldIndex(facts[f])).MeasureKind = codes[f];
-  std::vector<std::vector<std::string>> dimensionSets{{}, {"K"}, {"D", "K"}, {"K", "D", "R"}, {"W", "Z"}, {"R", "W", "K"}};
-  for (const auto& dimensions : dimensionSets) {
-    std::unique_ptr<TkuvRecordset> level = GroupLevel(*source, dimensions, facts);
-    TGroupOptions options;
-    options.Columns = dimensions;
-    for (size_t f = 0; f < facts.size(); ++f) options.Columns.push_back(std::string(functions[f]) + "(" + facts[f] + ")");
-    std::unique_ptr<TkuvRecordset> grouped = Group(*source, options);
-    ASSERT_EQ(level->RecordCount(), grouped->RecordCount());
-    for (int32_t c = 0; c < grouped->FieldCount(); ++c) {
-      const std::string& name = grouped->FieldDef(c).Name();
-      EXPECT_EQ(Column(*level, name), Column(*grouped, name)) << name << " by " << dimensions.size();
-    }
+  ExpectGroupingsRecords(*source, {{}, {"K"}, {"D", "K"}, {"K", "D", "R"}, {"W", "Z"}, {"R", "W", "K"}}, facts,
+                         {"SUM", "MIN", "MAX", "FIRST", "LAST", "NULLDUP", "AVG"});
+}
+
+// Texts are found by their stored bytes up to seven, by their equality keys
+// beyond: texts that differ only in case, of every length, empty and null,
+// group as grouping groups them, each group showing its first record's text.
+// (By more dimensions a level shows the text its dimension met first.)
+TEST(LevelKernel, TextsGroupAsGroupingGroupsThem) {
+  auto source = test::MakeRecordset({{"T", 'A', 12}, {"S", 'N', 8}, {"MI", 'N', 8}, {"AV", 'N', 8}});
+  const std::vector<Variant> texts{Variant("ba"),          Variant("Ba"),       Variant("BA"),       Variant(""),
+                                   Variant("abcdefg"),     Variant("ABCDEFG"),  Variant("abcdefgh"), Variant("ABCDEFGH"),
+                                   Variant("longer text"), Variant("LONGER TEXT"), Variant("b"),     Variant::Null()};
+  std::mt19937 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    Variant fact = random() % 5 == 0 ? Variant::Null() : Variant(static_cast<int32_t>(random() % 100) - 30);
+    source->AppendValues(std::vector<Variant>{texts[random() % texts.size()], fact, fact, fact});
   }
+  std::vector<std::string> facts{"S", "MI", "AV"};
+  const uint8_t codes[] = {1, 3, 8};
+  for (size_t f = 0; f < facts.size(); ++f) source->FieldDef(source->FieldIndex(facts[f])).MeasureKind = codes[f];
+  ExpectGroupingsRecords(*source, {{"T"}}, facts, {"SUM", "MIN", "AVG"});
 }
 
 // Sums of integers past what 32 bits hold, from the base rows and from a
