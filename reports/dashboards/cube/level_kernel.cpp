@@ -137,7 +137,7 @@ double PowerOfTen(int32_t scale) { return std::pow(10.0, scale); }
 // The first n (at most 8) bytes at p as the low bytes of a number, the
 // others zero. Loads of fixed sizes: a copy of a variable size goes
 // through memory, and the number's load then waits for it.
-uint64_t LowBytes(const uint8_t* p, size_t n) {
+[[gnu::always_inline]] inline uint64_t LowBytes(const uint8_t* p, size_t n) {
   auto load = [](const uint8_t* at, auto word) {
     std::memcpy(&word, at, sizeof word);
     return uint64_t{word};
