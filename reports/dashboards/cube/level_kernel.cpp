@@ -263,10 +263,10 @@ class TLevelKernel {
   std::deque<TKernelDimension> dimensions_;
   std::vector<TKernelFact> facts_;
   std::unique_ptr<TRecordReader> reader_;
-  // Per group: its dimensions' codes, then its accumulators.
-  // Large blocks, reserved for a group per record: only the pages the
-  // groups reach are taken, the groups never move, and a level built again
-  // finds the blocks already mapped.
+  // Per group: its dimensions' codes (reserved for a group per record: only
+  // the pages the groups reach are taken), then its accumulators (taken
+  // once the groups are known). Large blocks: a level built again finds
+  // them already mapped.
   TLargeVector<uint32_t> group_codes_;
   TLargeVector<TAccumulator> accumulators_;
   uint32_t groups_ = 0;
