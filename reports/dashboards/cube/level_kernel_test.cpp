@@ -72,21 +72,29 @@ TEST(LevelKernel, EqualsGroupingOnRandomData) {
 // Texts are found by their stored bytes up to seven, by their equality keys
 // beyond: texts that differ only in case, of every length, empty and null,
 // group as grouping groups them, each group showing its first record's text.
-// (By more dimensions a level shows the text its dimension met first.)
+// (By more dimensions a level shows the text its dimension met first.) Read
+// where the records lie, and through the current record when a fact is
+// calculated.
 TEST(LevelKernel, TextsGroupAsGroupingGroupsThem) {
-  auto source = test::MakeRecordset({{"T", 'A', 12}, {"S", 'N', 8}, {"MI", 'N', 8}, {"AV", 'N', 8}});
   const std::vector<Variant> texts{Variant("ba"),          Variant("Ba"),       Variant("BA"),       Variant(""),
                                    Variant("abcdefg"),     Variant("ABCDEFG"),  Variant("abcdefgh"), Variant("ABCDEFGH"),
                                    Variant("longer text"), Variant("LONGER TEXT"), Variant("b"),     Variant::Null()};
-  std::mt19937 random(7);
-  for (int i = 0; i < 2000; ++i) {
-    Variant fact = random() % 5 == 0 ? Variant::Null() : Variant(static_cast<int32_t>(random() % 100) - 30);
-    source->AppendValues(std::vector<Variant>{texts[random() % texts.size()], fact, fact, fact});
+  for (const char* expression : {"", "S"}) {
+    auto defs = test::MakeSchema({{"T", 'A', 12}, {"S", 'N', 8}, {"MI", 'N', 8}, {"AV", 'N', 8}});
+    defs->GetItem(3).Expression = expression;
+    auto source = std::make_unique<TkuvRecordset>();
+    source->SetFieldDefs(std::move(defs));
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+      Variant fact = random() % 5 == 0 ? Variant::Null() : Variant(static_cast<int32_t>(random() % 100) - 30);
+      source->AppendValues(std::vector<Variant>{texts[random() % texts.size()], fact, fact, fact});
+    }
+    std::vector<std::string> facts{"S", "MI", "AV"};
+    const uint8_t codes[] = {1, 3, 8};
+    for (size_t f = 0; f < facts.size(); ++f) source->FieldDef(source->FieldIndex(facts[f])).MeasureKind = codes[f];
+    SCOPED_TRACE(expression);
+    ExpectGroupingsRecords(*source, {{"T"}}, facts, {"SUM", "MIN", "AVG"});
   }
-  std::vector<std::string> facts{"S", "MI", "AV"};
-  const uint8_t codes[] = {1, 3, 8};
-  for (size_t f = 0; f < facts.size(); ++f) source->FieldDef(source->FieldIndex(facts[f])).MeasureKind = codes[f];
-  ExpectGroupingsRecords(*source, {{"T"}}, facts, {"SUM", "MIN", "AVG"});
 }
 
 // Sums of integers past what 32 bits hold, from the base rows and from a
