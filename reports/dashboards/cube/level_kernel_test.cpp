@@ -69,6 +69,29 @@ TEST(LevelKernel, EqualsGroupingOnRandomData) {
                          {"SUM", "MIN", "MAX", "FIRST", "LAST", "NULLDUP", "AVG"});
 }
 
+// Dimensions of many values make more combinations than a table of them
+// holds: the groups come from a hash table of the combinations, by their
+// codes packed in a number while each code fits its share of 64 bits (W, Z
+// and K), else by their codes' bytes (five dimensions leave 12 bits a code,
+// W and Z have 5,000 values). Every combination comes twice, K taking three
+// values beside each W.
+TEST(LevelKernel, ManyValuesGroupThroughHashTables) {
+  auto source = test::MakeRecordset(
+      {{"W", 'N', 8}, {"Z", 'N', 8}, {"K", 'N', 8}, {"D", 'D'}, {"R", 'N', 8, 2}, {"S", 'N', 8}, {"F", 'N', 8}});
+  for (int32_t w = 0; w < 5000; ++w) {
+    for (int32_t k = 0; k < 3; ++k) {
+      for (int32_t copy = 0; copy < 2; ++copy) {
+        Variant key = w % 11 == 0 ? Variant::Null() : Variant(w * 197);
+        source->AppendValues(std::vector<Variant>{key, (w * 7) % 5000 * 13, k, Variant::FromDate(40000 + w % 2),
+                                                  (w % 3) / 4.0, w + k + copy, copy});
+      }
+    }
+  }
+  source->FieldDef(source->FieldIndex("S")).MeasureKind = 1;
+  source->FieldDef(source->FieldIndex("F")).MeasureKind = 6;
+  ExpectGroupingsRecords(*source, {{"W", "Z", "K"}, {"W", "Z", "D", "R", "K"}}, {"S", "F"}, {"SUM", "FIRST"});
+}
+
 // Texts are found by their stored bytes up to seven, by their equality keys
 // beyond: texts that differ only in case, of every length, empty and null,
 // group as grouping groups them, each group showing its first record's text.
