@@ -120,6 +120,39 @@ TEST(LevelKernel, TextsGroupAsGroupingGroupsThem) {
   }
 }
 
+// A level's records are stored as records posted one by one with their
+// values store them: null bits (those past the fields set too), texts,
+// numbers, an average's hidden sum and count.
+TEST(LevelKernel, RecordsAreStoredAsPostedRecords) {
+  auto make = [] {
+    auto source = test::MakeRecordset({{"T", 'A', 5}, {"N", 'N', 8}, {"S", 'N', 8, 2}, {"AV", 'N', 8}});
+    source->FieldDef(2).MeasureKind = 1;
+    source->FieldDef(3).MeasureKind = 8;
+    return source;
+  };
+  auto source = make();
+  std::mt19937 random(3);
+  auto maybe = [&](Variant value) { return random() % 4 == 0 ? Variant::Null() : value; };
+  for (int i = 0; i < 200; ++i) {
+    source->AppendValues(std::vector<Variant>{maybe(Variant(std::string(1, static_cast<char>('a' + random() % 4)))),
+                                              maybe(static_cast<int32_t>(random() % 3)), maybe(i / 4.0), maybe(i)});
+  }
+  const std::vector<std::string> dimensions{"T", "N"};
+  const std::vector<std::string> facts{"S", "AV"};
+  std::unique_ptr<TkuvRecordset> level = GroupLevel(*source, dimensions, facts);
+  auto empty = make();
+  std::unique_ptr<TkuvRecordset> posted = GroupLevel(*empty, dimensions, facts);
+  for (level->First(); !level->Eof(); level->Next()) {
+    posted->Append();
+    for (int32_t f = 0; f < level->FieldCount(); ++f) {
+      if (!level->IsNull(f)) posted->SetFieldRaw(f, level->FieldData(f));
+    }
+    posted->PostNew();
+  }
+  EXPECT_GT(level->RecordCount(), 10);
+  EXPECT_EQ(level->SaveToString(), posted->SaveToString());
+}
+
 // Sums of integers past what 32 bits hold, from the base rows and from a
 // cached level.
 TEST(LevelKernel, IntegerSumsPastThirtyTwoBits) {
