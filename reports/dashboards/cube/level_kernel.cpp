@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <span>
 #include <unordered_map>
 
 #include "platform/core/large_block_allocator.h"
@@ -15,6 +16,8 @@
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_group.h"
 #include "server/common/recordops/sort_key.h"
+#include "server/common/recordset/field_codec.h"
+#include "server/common/recordset/record_format.h"
 #include "server/common/recordset/record_writer.h"
 #include "server/common/recordset/recordset.h"
 
@@ -31,13 +34,21 @@ struct TKernelDimension {
   // code by its bits; any other by its equality key (AppendEqualityKey).
   bool ByBits = false;
   bool ZeroSigned = false;
+  // A text: its buffered bytes end in a NUL the record does not store.
+  bool Text = false;
   size_t Size = 0;
+  // By bits: the code of each value's bits. A text: the entry in RawCodes
+  // of each short text's stored bytes, so that a text met before is found by
+  // one number, without making its equality key.
   TNumberGroupTable BitCodes;
+  std::vector<uint32_t> RawCodes;
   int64_t NullCode = -1;
   std::unordered_map<std::string, uint32_t> Codes;
   // Per code: the stored bytes of its first record, empty for null.
   std::vector<std::string> Stored;
+  // Per code its rank, and per rank its code.
   std::vector<uint32_t> Ranks;
+  std::vector<uint32_t> ByRank;
 };
 
 struct TKernelFact {
@@ -96,18 +107,23 @@ struct TFactInput {
   double Count = 1;
 };
 
-// Where a field read lies among a record's values, and how it is stored.
+// A field read: its position, where it lies among a record's values (when
+// fixed), and how it is stored.
 struct TFixedPlace {
+  int32_t Field = -1;
   int32_t Offset = -1;
-  size_t Size = 0;
+  int32_t Size = 0;
   TValueKind Kind = TValueKind::Raw;
 };
 
-// The places of the fields a scan reads when every one lies at its fixed
-// place (Fixed), each dimension is found by its bits and each fact read is a
-// stored number: the scan reads records where they lie, without a layout
-// look-up per value.
+// The fields a scan reads, when the reader scans the records and each fact
+// read is a stored number: the scan then reads records where they lie
+// (Located), without copying them or a layout look-up per value. When
+// besides every field lies at its fixed place and each dimension is found by
+// its bits (Fixed), a record whose fields are not null is read without
+// walking its fields.
 struct TValuePlaces {
+  bool Located = false;
   bool Fixed = false;
   std::vector<TFixedPlace> Dimensions;
   // Per fact: its value (an average's hidden sum when the source has it),
@@ -116,13 +132,20 @@ struct TValuePlaces {
   std::vector<TFixedPlace> Counts;
 };
 
-// Records are grouped a batch at a time: the batch's slots in the group table,
-// then its groups' accumulators, are asked of the memory before they are
-// used, so that the misses of a large level overlap instead of coming one
-// after another.
-constexpr int32_t kScanBatch = 32;
-
 double PowerOfTen(int32_t scale) { return std::pow(10.0, scale); }
+
+// The first n (at most 8) bytes at p as the low bytes of a number, the
+// others zero. Loads of fixed sizes: a copy of a variable size goes
+// through memory, and the number's load then waits for it.
+[[gnu::always_inline]] inline uint64_t LowBytes(const uint8_t* p, size_t n) {
+  auto load = [](const uint8_t* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return uint64_t{word};
+  };
+  if (n >= 4) return load(p, uint32_t{}) | load(p + n - 4, uint32_t{}) << (8 * (n - 4));
+  if (n == 0) return 0;
+  return uint64_t{p[0]} | uint64_t{p[n / 2]} << (8 * (n / 2)) | uint64_t{p[n - 1]} << (8 * (n - 1));
+}
 
 // Neumaier's summation: the compensation keeps what each addition lost.
 void AddCompensated(TAccumulator& a, double value) {
@@ -131,6 +154,53 @@ void AddCompensated(TAccumulator& a, double value) {
   f.Compensation += std::fabs(f.Sum) >= std::fabs(value) ? (f.Sum - total) + value : (value - total) + f.Sum;
   f.Sum = total;
 }
+
+// A record of a level laid out as the data stream keeps it: null bits (set
+// but for the fields given, as the writer's Post sets them), then the values
+// that are not null, field after field. The writer takes it whole, without a
+// buffer string per field.
+class TLevelRecord {
+ public:
+  explicit TLevelRecord(TkuvRecordset& result)
+      : result_(result), bit_bytes_(static_cast<size_t>(NullBitBytesFor(result.FieldCount()))) {}
+  void Start() {
+    bytes_.assign(1 + bit_bytes_, '\xFF');
+    bytes_[0] = static_cast<char>(bit_bytes_);
+    next_ = 0;
+  }
+  // The next field: null, its stored bytes, its bytes as a record buffer
+  // holds them (empty for null), or its value (as the writer's SetValue).
+  void AddNull() { ++next_; }
+  void AddEncoded(std::string_view stored) {
+    bytes_.append(stored);
+    Given();
+  }
+  void AddBuffered(std::string_view bytes) {
+    if (bytes.empty()) return AddNull();
+    AppendBufferedValue(result_.FieldLayout(static_cast<int32_t>(next_)), bytes, bytes_);
+    Given();
+  }
+  void AddValue(const Variant& value) {
+    if (value.IsEmpty() || value.IsNull()) return AddNull();
+    const auto field = static_cast<int32_t>(next_);
+    scratch_.clear();
+    WriteFieldValue(result_.FieldDef(field), result_.FieldLayout(field), value, false, scratch_);
+    AddBuffered(scratch_);
+  }
+  std::string_view Bytes() const { return bytes_; }
+
+ private:
+  void Given() {
+    bytes_[1 + next_ / 8] = static_cast<char>(bytes_[1 + next_ / 8] & ~(1 << (next_ % 8)));
+    ++next_;
+  }
+
+  TkuvRecordset& result_;
+  size_t bit_bytes_;
+  size_t next_ = 0;
+  std::string bytes_;
+  std::string scratch_;
+};
 
 class TLevelKernel {
  public:
@@ -142,15 +212,31 @@ class TLevelKernel {
  private:
   void Resolve();
   std::unique_ptr<TKUVSymbolDefs> Schema();
-  // A group per distinct combination, in the order first met; the
-  // accumulators take each record's facts.
+  // A group per distinct combination of codes; the accumulators take each
+  // record's facts. Two passes over the records: their codes, then, their
+  // groups known, their facts.
   void Scan();
-  // The record's value's code in the dimension, a new one for a new value.
-  uint32_t CodeOf(TKernelDimension& dimension, bool isNull, std::string_view stored);
+  void CodeRecords(const TValuePlaces& places);
+  // Each code's rank in the order of the values, a null first.
+  void RankCodes();
+  // While the dimensions' values make few combinations, every record's
+  // group from a table of the combinations, the groups in the order of
+  // their values (in_order_); false for more combinations.
+  bool GroupByCombination();
+  // Else from a hash table of the combinations met, the groups in the order
+  // first met.
+  void GroupByHash();
+  void AddFacts(const TValuePlaces& places);
+  // The code in the dimension of a record's value (Data null for null, a
+  // text without its NUL), a new one for a new value.
+  uint32_t CodeOf(TKernelDimension& dimension, TStoredField value);
+  uint32_t EqualityCode(TKernelDimension& dimension, std::string_view bytes);
+  // The dimension's value in the record the reader read.
+  TStoredField Buffered(const TKernelDimension& dimension);
   TFactInput ReadFact(const TKernelFact& fact);
   TValuePlaces ValuePlaces(const std::vector<int32_t>& fields) const;
-  // Record r's codes and facts, from where its values lie (places) when they
-  // all lie there, else through the reader.
+  // Record r's codes and facts (either pointer may be null), from where its
+  // values lie (places) when they all lie there, else through the reader.
   void ReadRecord(int32_t r, const TValuePlaces& places, uint32_t* codes, TFactInput* inputs);
   static void Accumulate(const TKernelFact& fact, const TFactInput& input, TAccumulator& a);
   // The groups in the order of their dimensions' values.
@@ -158,12 +244,15 @@ class TLevelKernel {
   // The columns grouping answers itself (ByGroup), in the same group order.
   std::unique_ptr<TkuvRecordset> GroupedColumns();
   void Write(TkuvRecordset& result);
-  // Asks the memory for the group's accumulators, a little before they are used.
-  void PrefetchAccumulators(uint32_t group) const {
+  // Asks the memory for the group's accumulators, a little before they are
+  // used: their first and last bytes, as they may span two lines of the
+  // cache. Always inline: GCC takes a function that only prefetches for one
+  // without effects, and drops the calls it does not inline.
+  [[gnu::always_inline]] void PrefetchAccumulators(uint32_t group) const {
     if (facts_.empty()) return;
     const TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
-    __builtin_prefetch(row, 1);
-    __builtin_prefetch(row + facts_.size() - 1, 1);
+    __builtin_prefetch(row);
+    __builtin_prefetch(reinterpret_cast<const char*>(row + facts_.size()) - 1);
   }
   Variant Result(const TKernelFact& fact, const TAccumulator& a) const;
 
@@ -174,13 +263,17 @@ class TLevelKernel {
   std::deque<TKernelDimension> dimensions_;
   std::vector<TKernelFact> facts_;
   std::unique_ptr<TRecordReader> reader_;
-  // Per group: its dimensions' codes, then its accumulators.
-  // Large blocks, reserved for a group per record: only the pages the
-  // groups reach are taken, the groups never move, and a level built again
-  // finds the blocks already mapped.
+  // Per group: its dimensions' codes (reserved for a group per record: only
+  // the pages the groups reach are taken), then its accumulators (taken
+  // once the groups are known). Large blocks: a level built again finds
+  // them already mapped.
   TLargeVector<uint32_t> group_codes_;
   TLargeVector<TAccumulator> accumulators_;
   uint32_t groups_ = 0;
+  bool in_order_ = false;
+  // Per record: its dimensions' codes, then its group.
+  TLargeVector<uint32_t> record_codes_;
+  TLargeVector<uint32_t> record_groups_;
   std::string equality_;
 };
 
@@ -201,6 +294,7 @@ void TLevelKernel::Resolve() {
                         kind == TValueKind::Date || kind == TValueKind::Time || kind == TValueKind::DateTime);
     // Zero of either sign is one value.
     dimension.ZeroSigned = kind == TValueKind::Float || kind == TValueKind::Money || kind == TValueKind::DateTime;
+    dimension.Text = kind == TValueKind::Text;
     dimension.Size = static_cast<size_t>(layout.FixedSize);
   }
   for (const std::string& name : fact_names_) {
@@ -293,34 +387,51 @@ void TLevelKernel::Accumulate(const TKernelFact& fact, const TFactInput& input, 
   ++a.Count;
 }
 
-uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension, bool isNull, std::string_view stored) {
+uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension, TStoredField value) {
   auto next = static_cast<uint32_t>(dimension.Stored.size());
   uint32_t code = next;
-  if (isNull && dimension.ByBits) {
+  std::string_view bytes(reinterpret_cast<const char*>(value.Data), static_cast<size_t>(value.Size));
+  if (!value.Data) {
     if (dimension.NullCode < 0) dimension.NullCode = next;
     code = static_cast<uint32_t>(dimension.NullCode);
   } else if (dimension.ByBits) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, stored.data(), std::min(dimension.Size, stored.size()));
+    uint64_t bits = LowBytes(value.Data, std::min(dimension.Size, bytes.size()));
     if (dimension.ZeroSigned && (bits << 1) == 0) bits = 0;
     code = dimension.BitCodes.Find(bits, next);
+  } else if (dimension.Text && bytes.size() < sizeof(uint64_t)) {
+    // The bytes and, above them, the length: texts of other lengths differ.
+    uint64_t raw = uint64_t{bytes.size() + 1} << 56 | LowBytes(value.Data, bytes.size());
+    auto entry = static_cast<uint32_t>(dimension.RawCodes.size());
+    uint32_t found = dimension.BitCodes.Find(raw, entry);
+    if (found != entry) return dimension.RawCodes[found];
+    code = EqualityCode(dimension, bytes);
+    dimension.RawCodes.push_back(code);
   } else {
-    equality_.clear();
-    AppendEqualityKey(source_.FieldLayout(dimension.Field), stored, isNull, equality_);
-    code = dimension.Codes.try_emplace(equality_, next).first->second;
+    code = EqualityCode(dimension, bytes);
   }
-  if (code == next) dimension.Stored.push_back(isNull ? std::string() : std::string(stored));
+  if (code != next) return code;
+  std::string& stored = dimension.Stored.emplace_back(bytes);
+  if (value.Data && dimension.Text) stored.push_back('\0');
   return code;
+}
+
+uint32_t TLevelKernel::EqualityCode(TKernelDimension& dimension, std::string_view bytes) {
+  equality_.clear();
+  AppendEqualityKey(source_.FieldLayout(dimension.Field), bytes, false, equality_);
+  return dimension.Codes.try_emplace(equality_, static_cast<uint32_t>(dimension.Stored.size())).first->second;
+}
+
+TStoredField TLevelKernel::Buffered(const TKernelDimension& dimension) {
+  if (reader_->IsNull(dimension.Field)) return {};
+  const std::string& stored = reader_->Stored(dimension.Field);
+  auto size = static_cast<int32_t>(stored.size());
+  if (dimension.Text && size > 0 && stored.back() == '\0') --size;
+  return {reinterpret_cast<const uint8_t*>(stored.data()), size};
 }
 
 TValuePlaces TLevelKernel::ValuePlaces(const std::vector<int32_t>& fields) const {
   TValuePlaces places;
-  for (int32_t field : fields) {
-    if (field >= 0 && reader_->ValueOffset(field) < 0) return places;
-  }
-  for (const TKernelDimension& dimension : dimensions_) {
-    if (!dimension.ByBits) return places;
-  }
+  if (!reader_->Scans()) return places;
   for (const TKernelFact& fact : facts_) {
     if (fact.Plan.Rule == TFactRule::ByGroup) continue;
     for (int32_t field : {fact.Value, fact.Sum, fact.Count}) {
@@ -330,41 +441,48 @@ TValuePlaces TLevelKernel::ValuePlaces(const std::vector<int32_t>& fields) const
   auto place = [&](int32_t field) {
     if (field < 0) return TFixedPlace();
     const TFieldLayout& layout = source_.FieldLayout(field);
-    return TFixedPlace{reader_->ValueOffset(field), static_cast<size_t>(layout.FixedSize), layout.Kind};
+    return TFixedPlace{field, reader_->ValueOffset(field), layout.FixedSize, layout.Kind};
   };
   for (const TKernelDimension& dimension : dimensions_) places.Dimensions.push_back(place(dimension.Field));
   for (const TKernelFact& fact : facts_) {
     places.Values.push_back(place(fact.Sum >= 0 ? fact.Sum : fact.Value));
     places.Counts.push_back(place(fact.Count));
   }
-  places.Fixed = true;
+  places.Located = true;
+  places.Fixed = std::all_of(fields.begin(), fields.end(),
+                             [&](int32_t field) { return field < 0 || reader_->ValueOffset(field) >= 0; }) &&
+                 std::all_of(dimensions_.begin(), dimensions_.end(),
+                             [](const TKernelDimension& dimension) { return dimension.ByBits; });
   return places;
 }
 
 void TLevelKernel::ReadRecord(int32_t r, const TValuePlaces& places, uint32_t* codes, TFactInput* inputs) {
-  const uint8_t* values = places.Fixed ? reader_->Values(r) : nullptr;
-  if (!values) reader_->Read(r);
-  for (size_t d = 0; d < dimensions_.size(); ++d) {
-    TKernelDimension& dimension = dimensions_[d];
-    if (!values) {
-      codes[d] = CodeOf(dimension, reader_->IsNull(dimension.Field), reader_->Stored(dimension.Field));
-      continue;
-    }
-    const TFixedPlace& place = places.Dimensions[d];
-    const char* bytes = reinterpret_cast<const char*>(values) + place.Offset;
-    codes[d] = CodeOf(dimension, false, std::string_view(bytes, place.Size));
+  if (!places.Located) {
+    reader_->Read(r);
+    for (size_t d = 0; codes && d < dimensions_.size(); ++d) codes[d] = CodeOf(dimensions_[d], Buffered(dimensions_[d]));
+    for (size_t f = 0; inputs && f < facts_.size(); ++f) inputs[f] = ReadFact(facts_[f]);
+    return;
   }
-  for (size_t f = 0; f < facts_.size(); ++f) {
-    const TKernelFact& fact = facts_[f];
-    if (!values || fact.Plan.Rule == TFactRule::ByGroup) {
-      inputs[f] = ReadFact(fact);
-      continue;
-    }
-    // Every field read lies at its place: none is null.
-    auto number = [&](const TFixedPlace& place) { return StoredNumber(place.Kind, values + place.Offset); };
+  // Where the fields lie: at their fixed places when none is null, else as
+  // the record's walk finds them.
+  const uint8_t* values = places.Fixed ? reader_->Values(r) : nullptr;
+  std::span<const TStoredField> located;
+  if (!values) located = reader_->Locate(r);
+  auto at = [&](const TFixedPlace& place) {
+    return values ? TStoredField{values + place.Offset, place.Size} : located[static_cast<size_t>(place.Field)];
+  };
+  for (size_t d = 0; codes && d < dimensions_.size(); ++d) codes[d] = CodeOf(dimensions_[d], at(places.Dimensions[d]));
+  for (size_t f = 0; inputs && f < facts_.size(); ++f) {
+    inputs[f] = TFactInput();
+    if (facts_[f].Plan.Rule == TFactRule::ByGroup) continue;
+    TStoredField value = at(places.Values[f]);
+    if (!value.Data) continue;
     inputs[f].Null = false;
-    inputs[f].Value = number(places.Values[f]);
-    inputs[f].Count = places.Counts[f].Offset >= 0 ? number(places.Counts[f]) : 1;
+    inputs[f].Value = StoredNumber(places.Values[f].Kind, value.Data);
+    if (places.Counts[f].Field < 0) continue;
+    // A null count reads as 0, as the reader reads it.
+    TStoredField count = at(places.Counts[f]);
+    inputs[f].Count = count.Data ? StoredNumber(places.Counts[f].Kind, count.Data) : 0;
   }
 }
 
@@ -374,67 +492,32 @@ void TLevelKernel::Scan() {
   for (const TKernelFact& fact : facts_) {
     for (int32_t field : {fact.Value, fact.Sum, fact.Count}) fields.push_back(field);
   }
-  reader_ = std::make_unique<TRecordReader>(source_, fields, true);
-  const TValuePlaces places = ValuePlaces(fields);
-  const size_t width = dimensions_.size();
-  const size_t factCount = facts_.size();
-  // Combinations of codes by their codes packed in 64 bits while each code
-  // fits its share, else by their bytes.
-  unsigned share = width == 0 ? 64 : static_cast<unsigned>(64 / width);
-  bool packed = true;
-  TNumberGroupTable byNumber;
-  std::unordered_map<std::string, uint32_t> byBytes;
-  std::string comboKey;
-  auto bytesOf = [&](const uint32_t* group) {
-    comboKey.assign(reinterpret_cast<const char*>(group), width * sizeof(uint32_t));
-    return comboKey;
+  // Each pass over the records reads them with a reader of its own: a
+  // reader's positions do not go backwards.
+  auto newReader = [&] {
+    reader_ = std::make_unique<TRecordReader>(source_, fields, true);
+    return ValuePlaces(fields);
   };
-  // The batch's records: their codes, packed codes, facts and groups.
-  std::vector<uint32_t> codes(kScanBatch * width);
-  std::vector<uint64_t> numbers(kScanBatch);
-  std::vector<TFactInput> inputs(kScanBatch * factCount);
-  std::vector<uint32_t> groups(kScanBatch);
-  int32_t count = source_.RecordCount();
-  ReserveAtMost(group_codes_, static_cast<size_t>(count) * width);
-  ReserveAtMost(accumulators_, static_cast<size_t>(count) * factCount);
-  for (int32_t first = 0; first < count; first += kScanBatch) {
-    const int32_t batch = std::min(kScanBatch, count - first);
-    for (int32_t i = 0; i < batch; ++i) {
-      uint32_t* recordCodes = &codes[static_cast<size_t>(i) * width];
-      ReadRecord(first + i, places, recordCodes, &inputs[static_cast<size_t>(i) * factCount]);
-      uint64_t number = 0;
-      for (size_t d = 0; d < width; ++d) {
-        if (share < 32 && recordCodes[d] >> share != 0 && packed) {
-          // Too many values for a share: every group by its bytes from now on.
-          packed = false;
-          for (uint32_t g = 0; g < groups_; ++g) byBytes.emplace(bytesOf(&group_codes_[g * width]), g);
-        }
-        number = share >= 64 ? recordCodes[d] : (number << share) | recordCodes[d];
-      }
-      numbers[static_cast<size_t>(i)] = number;
-      if (packed) byNumber.PrefetchSlot(number);
-    }
-    for (int32_t i = 0; i < batch; ++i) {
-      const uint32_t* recordCodes = &codes[static_cast<size_t>(i) * width];
-      uint32_t group = packed ? byNumber.Find(numbers[static_cast<size_t>(i)], groups_)
-                              : byBytes.try_emplace(bytesOf(recordCodes), groups_).first->second;
-      if (group == groups_) {
-        ++groups_;
-        group_codes_.insert(group_codes_.end(), recordCodes, recordCodes + width);
-        accumulators_.resize(accumulators_.size() + factCount);
-      }
-      groups[static_cast<size_t>(i)] = group;
-      PrefetchAccumulators(group);
-    }
-    for (int32_t i = 0; i < batch; ++i) {
-      TAccumulator* row = accumulators_.data() + size_t{groups[static_cast<size_t>(i)]} * factCount;
-      const TFactInput* input = &inputs[static_cast<size_t>(i) * factCount];
-      for (size_t f = 0; f < factCount; ++f) Accumulate(facts_[f], input[f], row[f]);
-    }
+  CodeRecords(newReader());
+  RankCodes();
+  if (!GroupByCombination()) GroupByHash();
+  // Neither pass needs the codes any more.
+  TLargeVector<uint32_t>().swap(record_codes_);
+  accumulators_.resize(size_t{groups_} * facts_.size());
+  if (std::any_of(facts_.begin(), facts_.end(),
+                  [](const TKernelFact& fact) { return fact.Plan.Rule != TFactRule::ByGroup; })) {
+    AddFacts(newReader());
   }
 }
 
-std::vector<uint32_t> TLevelKernel::GroupOrder() {
+void TLevelKernel::CodeRecords(const TValuePlaces& places) {
+  const size_t width = dimensions_.size();
+  const auto count = static_cast<size_t>(source_.RecordCount());
+  record_codes_.resize(count * width);
+  for (size_t r = 0; r < count; ++r) ReadRecord(static_cast<int32_t>(r), places, record_codes_.data() + r * width, nullptr);
+}
+
+void TLevelKernel::RankCodes() {
   for (TKernelDimension& dimension : dimensions_) {
     const TFieldLayout& layout = source_.FieldLayout(dimension.Field);
     TValueComparer compare = SortComparerOf(layout);
@@ -449,31 +532,105 @@ std::vector<uint32_t> TLevelKernel::GroupOrder() {
     });
     dimension.Ranks.resize(byValue.size());
     for (uint32_t rank = 0; rank < byValue.size(); ++rank) dimension.Ranks[byValue[rank]] = rank;
+    dimension.ByRank = std::move(byValue);
   }
-  size_t width = dimensions_.size();
-  std::vector<uint32_t> order;
-  // While the combinations are few, a table of them in order places every group.
+}
+
+bool TLevelKernel::GroupByCombination() {
+  const size_t width = dimensions_.size();
+  // A combination's number: its ranks as the digits of a number whose
+  // digits count the dimensions' values, so that numbers go in the order
+  // of the values.
+  std::vector<uint64_t> weights(width);
   uint64_t combinations = 1;
-  for (const TKernelDimension& dimension : dimensions_) {
-    combinations = std::min(kFlatGroups + 1, combinations * std::max<uint64_t>(1, dimension.Stored.size()));
+  for (size_t d = width; d-- > 0;) {
+    weights[d] = combinations;
+    combinations *= std::max<size_t>(1, dimensions_[d].Stored.size());
+    if (combinations > kFlatGroups) return false;
   }
-  auto number = [&](uint32_t group) {
-    uint64_t at = 0;
+  const auto count = static_cast<size_t>(source_.RecordCount());
+  record_groups_.resize(count);
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> groupOf(combinations, kNone);
+  for (size_t r = 0; r < count; ++r) {
+    const uint32_t* codes = record_codes_.data() + r * width;
+    uint64_t number = 0;
+    for (size_t d = 0; d < width; ++d) number += dimensions_[d].Ranks[codes[d]] * weights[d];
+    record_groups_[r] = static_cast<uint32_t>(number);
+    groupOf[number] = 0;
+  }
+  // The groups in the order of their numbers, each with its codes.
+  ReserveAtMost(group_codes_, count * width);
+  for (uint64_t number = 0; number < combinations; ++number) {
+    if (groupOf[number] == kNone) continue;
+    groupOf[number] = groups_++;
     for (size_t d = 0; d < width; ++d) {
-      at = at * dimensions_[d].Stored.size() + dimensions_[d].Ranks[group_codes_[group * width + d]];
+      const TKernelDimension& dimension = dimensions_[d];
+      group_codes_.push_back(dimension.ByRank[number / weights[d] % dimension.Stored.size()]);
     }
-    return at;
-  };
-  if (combinations <= kFlatGroups) {
-    std::vector<int64_t> table(combinations, -1);
-    for (uint32_t g = 0; g < groups_; ++g) table[number(g)] = g;
-    for (int64_t g : table) {
-      if (g >= 0) order.push_back(static_cast<uint32_t>(g));
-    }
-    return order;
   }
-  order.resize(groups_);
+  for (uint32_t& group : record_groups_) group = groupOf[group];
+  in_order_ = true;
+  return true;
+}
+
+void TLevelKernel::GroupByHash() {
+  const size_t width = dimensions_.size();
+  const auto count = static_cast<size_t>(source_.RecordCount());
+  // Combinations of codes by their codes packed in 64 bits when each
+  // dimension's codes fit their share, else by their bytes.
+  const unsigned share = width == 0 ? 64 : static_cast<unsigned>(64 / width);
+  const bool packed = share >= 32 || std::all_of(dimensions_.begin(), dimensions_.end(), [&](const TKernelDimension& d) {
+                        return (d.Stored.size() >> share) == 0;
+                      });
+  TNumberGroupTable byNumber;
+  std::unordered_map<std::string_view, uint32_t> byBytes;
+  auto number = [&](const uint32_t* codes) {
+    uint64_t packedCodes = 0;
+    for (size_t d = 0; d < width; ++d) packedCodes = share >= 64 ? codes[d] : (packedCodes << share) | codes[d];
+    return packedCodes;
+  };
+  record_groups_.resize(count);
+  ReserveAtMost(group_codes_, count * width);
+  // The slots of a few records ahead are asked of the memory before they are used.
+  constexpr size_t kAhead = 16;
+  for (size_t r = 0; r < count; ++r) {
+    const uint32_t* codes = record_codes_.data() + r * width;
+    if (packed && r + kAhead < count) byNumber.PrefetchSlot(number(codes + kAhead * width));
+    uint32_t group = packed ? byNumber.Find(number(codes), groups_)
+                            : byBytes
+                                  .try_emplace(std::string_view(reinterpret_cast<const char*>(codes),
+                                                                width * sizeof(uint32_t)),
+                                               groups_)
+                                  .first->second;
+    if (group == groups_) {
+      ++groups_;
+      group_codes_.insert(group_codes_.end(), codes, codes + width);
+    }
+    record_groups_[r] = group;
+  }
+}
+
+void TLevelKernel::AddFacts(const TValuePlaces& places) {
+  const size_t factCount = facts_.size();
+  std::vector<TFactInput> inputs(factCount);
+  const auto count = static_cast<int32_t>(record_groups_.size());
+  // The accumulators of a group met a few records ahead are asked of the
+  // memory before they are used: the groups of the records are known.
+  constexpr int32_t kAhead = 16;
+  for (int32_t r = 0; r < count; ++r) {
+    if (r + kAhead < count) PrefetchAccumulators(record_groups_[static_cast<size_t>(r + kAhead)]);
+    ReadRecord(r, places, nullptr, inputs.data());
+    TAccumulator* row = accumulators_.data() + size_t{record_groups_[static_cast<size_t>(r)]} * factCount;
+    for (size_t f = 0; f < factCount; ++f) Accumulate(facts_[f], inputs[f], row[f]);
+  }
+}
+
+std::vector<uint32_t> TLevelKernel::GroupOrder() {
+  std::vector<uint32_t> order(groups_);
   for (uint32_t g = 0; g < groups_; ++g) order[g] = g;
+  if (in_order_) return order;
+  const size_t width = dimensions_.size();
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     for (size_t d = 0; d < width; ++d) {
       uint32_t x = dimensions_[d].Ranks[group_codes_[a * width + d]];
@@ -484,7 +641,6 @@ std::vector<uint32_t> TLevelKernel::GroupOrder() {
   });
   return order;
 }
-
 std::unique_ptr<TkuvRecordset> TLevelKernel::GroupedColumns() {
   TGroupOptions options;
   options.Columns = names_;
@@ -502,7 +658,7 @@ std::unique_ptr<TkuvRecordset> TLevelKernel::GroupedColumns() {
 }
 
 Variant TLevelKernel::Result(const TKernelFact& fact, const TAccumulator& a) const {
-  double scale = PowerOfTen(std::max(0, fact.Plan.Scale));
+  const double scale = fact.ScaleFactor;
   switch (fact.Plan.Rule) {
     case TFactRule::ExactSum:
       // The double nearest the exact total: one rounding.
@@ -521,7 +677,16 @@ void TLevelKernel::Write(TkuvRecordset& result) {
   std::vector<uint32_t> order = GroupOrder();
   std::unique_ptr<TkuvRecordset> grouped = GroupedColumns();
   TRecordWriter writer(result);
-  size_t width = dimensions_.size();
+  TLevelRecord record(result);
+  const size_t width = dimensions_.size();
+  // Each code's value as a record stores it, laid out once.
+  std::vector<std::vector<std::string>> encoded(width);
+  for (size_t d = 0; d < width; ++d) {
+    for (const std::string& stored : dimensions_[d].Stored) {
+      std::string& bytes = encoded[d].emplace_back();
+      if (!stored.empty()) AppendBufferedValue(result.FieldLayout(static_cast<int32_t>(d)), stored, bytes);
+    }
+  }
   if (grouped) grouped->First();
   // The groups are written in their values' order, not the order they were
   // met in: each group's codes and accumulators are asked for a few groups ahead.
@@ -533,25 +698,32 @@ void TLevelKernel::Write(TkuvRecordset& result) {
       if (width > 0) __builtin_prefetch(&group_codes_[ahead * width]);
     }
     const uint32_t group = order[at];
+    record.Start();
     for (size_t d = 0; d < width; ++d) {
-      writer.Set(static_cast<int32_t>(d), dimensions_[d].Stored[group_codes_[group * width + d]]);
+      const uint32_t code = group_codes_[group * width + d];
+      if (dimensions_[d].Stored[code].empty()) record.AddNull();
+      else record.AddEncoded(encoded[d][code]);
     }
+    // The facts, then the hidden sums and counts of the averages, as the schema has them.
     const TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
     for (size_t f = 0; f < facts_.size(); ++f) {
       const TKernelFact& fact = facts_[f];
-      if (fact.Plan.Rule == TFactRule::ByGroup) {
-        int32_t column = grouped->FieldIndex(fact_names_[f]);
-        writer.Set(fact.Output, grouped->IsNull(column) ? std::string() : grouped->FieldData(column));
+      if (fact.Plan.Rule != TFactRule::ByGroup) {
+        record.AddValue(Result(fact, row[f]));
         continue;
       }
-      writer.SetValue(fact.Output, Result(fact, row[f]));
+      int32_t column = grouped->FieldIndex(fact_names_[f]);
+      record.AddBuffered(grouped->IsNull(column) ? std::string_view() : grouped->FieldData(column));
+    }
+    for (size_t f = 0; f < facts_.size(); ++f) {
+      const TKernelFact& fact = facts_[f];
       if (fact.OutputSum < 0) continue;
       bool exact = fact.Plan.Scale >= 0;
-      double sum = exact ? static_cast<double>(row[f].Exact()) / PowerOfTen(fact.Plan.Scale) : row[f].FloatingSum();
-      writer.SetValue(fact.OutputSum, Variant(sum));
-      writer.SetValue(fact.OutputCount, Variant(static_cast<double>(row[f].Count)));
+      double sum = exact ? static_cast<double>(row[f].Exact()) / fact.ScaleFactor : row[f].FloatingSum();
+      record.AddValue(Variant(sum));
+      record.AddValue(Variant(static_cast<double>(row[f].Count)));
     }
-    writer.Post();
+    writer.PostStored(record.Bytes());
     if (grouped) grouped->Next();
   }
   writer.Flush();

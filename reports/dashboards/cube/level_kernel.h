@@ -5,7 +5,8 @@
 // gives for the same columns, but that sums and averages are exact. Each
 // dimension's values get dense codes in their order; a combination's group is
 // found in a flat table while the product of the dimensions' value counts is
-// at most 2^24, through a hash table beyond.
+// at most 2^24, through a hash table beyond. The records are read twice:
+// their codes, then, each record's group known, their facts.
 #include <memory>
 #include <string>
 #include <vector>

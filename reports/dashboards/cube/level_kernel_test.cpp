@@ -28,8 +28,26 @@ std::string Fingerprint(TkuvRecordset& level) {
   return bytes;
 }
 
-// The kernel gives the records grouping gives, on the flat and the hashed
-// way to the groups: facts of whole numbers, whose sums are exact in doubles.
+// The kernel gives the records grouping gives for each set of dimensions:
+// facts (with their aggregate functions) of whole numbers, whose sums are
+// exact in doubles.
+void ExpectGroupingsRecords(TkuvRecordset& source, const std::vector<std::vector<std::string>>& dimensionSets,
+                            const std::vector<std::string>& facts, const std::vector<std::string>& functions) {
+  for (const auto& dimensions : dimensionSets) {
+    std::unique_ptr<TkuvRecordset> level = GroupLevel(source, dimensions, facts);
+    TGroupOptions options;
+    options.Columns = dimensions;
+    for (size_t f = 0; f < facts.size(); ++f) options.Columns.push_back(functions[f] + "(" + facts[f] + ")");
+    std::unique_ptr<TkuvRecordset> grouped = Group(source, options);
+    ASSERT_EQ(level->RecordCount(), grouped->RecordCount());
+    for (int32_t c = 0; c < grouped->FieldCount(); ++c) {
+      const std::string& name = grouped->FieldDef(c).Name();
+      EXPECT_EQ(Column(*level, name), Column(*grouped, name)) << name << " by " << dimensions.size();
+    }
+  }
+}
+
+// On the flat and the hashed way to the groups.
 TEST(LevelKernel, EqualsGroupingOnRandomData) {
   auto source = test::MakeRecordset({{"K", 'N', 8}, {"D", 'D'}, {"R", 'N', 8, 2}, {"W", 'N', 8}, {"Z", 'N', 8},
                                      {"S", 'N', 8}, {"MI", 'N', 8}, {"MA", 'N', 8, 2}, {"F", 'N', 8}, {"L", 'N', 8},
@@ -45,22 +63,94 @@ TEST(LevelKernel, EqualsGroupingOnRandomData) {
         maybe(random() % 4 == 0 ? 1 : 2), maybe(small(50))});
   }
   std::vector<std::string> facts{"S", "MI", "MA", "F", "L", "U", "AV"};
-  const char* functions[] = {"SUM", "MIN", "MAX", "FIRST", "LAST", "NULLDUP", "AVG"};
   const uint8_t codes[] = {1, 3, 2, 6, 5, 0, 8};
   for (size_t f = 0; f < facts.size(); ++f) source->FieldDef(source->FieldIndex(facts[f])).MeasureKind = codes[f];
-  std::vector<std::vector<std::string>> dimensionSets{{}, {"K"}, {"D", "K"}, {"K", "D", "R"}, {"W", "Z"}, {"R", "W", "K"}};
-  for (const auto& dimensions : dimensionSets) {
-    std::unique_ptr<TkuvRecordset> level = GroupLevel(*source, dimensions, facts);
-    TGroupOptions options;
-    options.Columns = dimensions;
-    for (size_t f = 0; f < facts.size(); ++f) options.Columns.push_back(std::string(functions[f]) + "(" + facts[f] + ")");
-    std::unique_ptr<TkuvRecordset> grouped = Group(*source, options);
-    ASSERT_EQ(level->RecordCount(), grouped->RecordCount());
-    for (int32_t c = 0; c < grouped->FieldCount(); ++c) {
-      const std::string& name = grouped->FieldDef(c).Name();
-      EXPECT_EQ(Column(*level, name), Column(*grouped, name)) << name << " by " << dimensions.size();
+  ExpectGroupingsRecords(*source, {{}, {"K"}, {"D", "K"}, {"K", "D", "R"}, {"W", "Z"}, {"R", "W", "K"}}, facts,
+                         {"SUM", "MIN", "MAX", "FIRST", "LAST", "NULLDUP", "AVG"});
+}
+
+// Dimensions of many values make more combinations than a table of them
+// holds: the groups come from a hash table of the combinations, by their
+// codes packed in a number while each code fits its share of 64 bits (W, Z
+// and K), else by their codes' bytes (five dimensions leave 12 bits a code,
+// W and Z have 5,000 values). Every combination comes twice, K taking three
+// values beside each W.
+TEST(LevelKernel, ManyValuesGroupThroughHashTables) {
+  auto source = test::MakeRecordset(
+      {{"W", 'N', 8}, {"Z", 'N', 8}, {"K", 'N', 8}, {"D", 'D'}, {"R", 'N', 8, 2}, {"S", 'N', 8}, {"F", 'N', 8}});
+  for (int32_t w = 0; w < 5000; ++w) {
+    for (int32_t k = 0; k < 3; ++k) {
+      for (int32_t copy = 0; copy < 2; ++copy) {
+        Variant key = w % 11 == 0 ? Variant::Null() : Variant(w * 197);
+        source->AppendValues(std::vector<Variant>{key, (w * 7) % 5000 * 13, k, Variant::FromDate(40000 + w % 2),
+                                                  (w % 3) / 4.0, w + k + copy, copy});
+      }
     }
   }
+  source->FieldDef(source->FieldIndex("S")).MeasureKind = 1;
+  source->FieldDef(source->FieldIndex("F")).MeasureKind = 6;
+  ExpectGroupingsRecords(*source, {{"W", "Z", "K"}, {"W", "Z", "D", "R", "K"}}, {"S", "F"}, {"SUM", "FIRST"});
+}
+
+// Texts are found by their stored bytes up to seven, by their equality keys
+// beyond: texts that differ only in case, of every length, empty and null,
+// group as grouping groups them, each group showing its first record's text.
+// (By more dimensions a level shows the text its dimension met first.) Read
+// where the records lie, and through the current record when a fact is
+// calculated.
+TEST(LevelKernel, TextsGroupAsGroupingGroupsThem) {
+  const std::vector<Variant> texts{Variant("ba"),          Variant("Ba"),       Variant("BA"),       Variant(""),
+                                   Variant("abcdefg"),     Variant("ABCDEFG"),  Variant("abcdefgh"), Variant("ABCDEFGH"),
+                                   Variant("longer text"), Variant("LONGER TEXT"), Variant("b"),     Variant::Null()};
+  for (const char* expression : {"", "S"}) {
+    auto defs = test::MakeSchema({{"T", 'A', 12}, {"S", 'N', 8}, {"MI", 'N', 8}, {"AV", 'N', 8}});
+    defs->GetItem(3).Expression = expression;
+    auto source = std::make_unique<TkuvRecordset>();
+    source->SetFieldDefs(std::move(defs));
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+      Variant fact = random() % 5 == 0 ? Variant::Null() : Variant(static_cast<int32_t>(random() % 100) - 30);
+      source->AppendValues(std::vector<Variant>{texts[random() % texts.size()], fact, fact, fact});
+    }
+    std::vector<std::string> facts{"S", "MI", "AV"};
+    const uint8_t codes[] = {1, 3, 8};
+    for (size_t f = 0; f < facts.size(); ++f) source->FieldDef(source->FieldIndex(facts[f])).MeasureKind = codes[f];
+    SCOPED_TRACE(expression);
+    ExpectGroupingsRecords(*source, {{"T"}}, facts, {"SUM", "MIN", "AVG"});
+  }
+}
+
+// A level's records are stored as records posted one by one with their
+// values store them: null bits (those past the fields set too), texts,
+// numbers, an average's hidden sum and count.
+TEST(LevelKernel, RecordsAreStoredAsPostedRecords) {
+  auto make = [] {
+    auto source = test::MakeRecordset({{"T", 'A', 5}, {"N", 'N', 8}, {"S", 'N', 8, 2}, {"AV", 'N', 8}});
+    source->FieldDef(2).MeasureKind = 1;
+    source->FieldDef(3).MeasureKind = 8;
+    return source;
+  };
+  auto source = make();
+  std::mt19937 random(3);
+  auto maybe = [&](Variant value) { return random() % 4 == 0 ? Variant::Null() : value; };
+  for (int i = 0; i < 200; ++i) {
+    source->AppendValues(std::vector<Variant>{maybe(Variant(std::string(1, static_cast<char>('a' + random() % 4)))),
+                                              maybe(static_cast<int32_t>(random() % 3)), maybe(i / 4.0), maybe(i)});
+  }
+  const std::vector<std::string> dimensions{"T", "N"};
+  const std::vector<std::string> facts{"S", "AV"};
+  std::unique_ptr<TkuvRecordset> level = GroupLevel(*source, dimensions, facts);
+  auto empty = make();
+  std::unique_ptr<TkuvRecordset> posted = GroupLevel(*empty, dimensions, facts);
+  for (level->First(); !level->Eof(); level->Next()) {
+    posted->Append();
+    for (int32_t f = 0; f < level->FieldCount(); ++f) {
+      if (!level->IsNull(f)) posted->SetFieldRaw(f, level->FieldData(f));
+    }
+    posted->PostNew();
+  }
+  EXPECT_GT(level->RecordCount(), 10);
+  EXPECT_EQ(level->SaveToString(), posted->SaveToString());
 }
 
 // Sums of integers past what 32 bits hold, from the base rows and from a

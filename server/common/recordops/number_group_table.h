@@ -32,8 +32,10 @@ class TNumberGroupTable {
       }
     }
   }
-  // Asks the memory for the slot where the key's search starts.
-  void PrefetchSlot(uint64_t key) const { __builtin_prefetch(&slots_[MixedBits(key) & mask_]); }
+  // Asks the memory for the slot where the key's search starts. Always
+  // inline: GCC takes a function that only prefetches for one without
+  // effects, and drops the calls it does not inline.
+  [[gnu::always_inline]] void PrefetchSlot(uint64_t key) const { __builtin_prefetch(&slots_[MixedBits(key) & mask_]); }
   uint32_t Count() const { return count_; }
   // Room for groups keys without growing.
   void Reserve(size_t groups);
