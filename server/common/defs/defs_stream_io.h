@@ -62,6 +62,10 @@ class TDefsStreamReader {
 // Collects the bytes in memory; Flush writes them with one write.
 class TDefsStreamWriter {
  public:
+  // Room for a call's definitions from the start: growing to them step by
+  // step cost an answer of a few fields more than writing them.
+  TDefsStreamWriter() { bytes_.reserve(1024); }
+
   template <typename T>
   void Write(T value) {
     static_assert(std::is_integral_v<T>);
