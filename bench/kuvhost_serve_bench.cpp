@@ -11,6 +11,14 @@
 //                    through the client's links (pooled or a link per call)
 //                    and package transfers, the same bytes each way as the
 //                    small method's call
+//   EmbeddedDatabase the sample transaction "quillomar.clientes.Le" (one
+//                    row) on the sample database embedded in the host (the
+//                    default), beside the small method: the same client and
+//                    host, their halves interleaved (Le, small, small, Le)
+//                    so that a change of the machine's load falls on both;
+//                    counters of Le, small_calls/s and small_p50_us of the
+//                    small method, vs_small the ratio of their calls/s and
+//                    p50_over_us the difference of their medians
 //   ServerDatabase   the sample transactions "quillomar.clientes.Le" (one
 //                    row; call 0) and "quillomar.vendas.PorCliente" (a
 //                    join; call 1) of a database on a Firebird server the
@@ -78,16 +86,52 @@ std::chrono::seconds RowLength() {
   return std::chrono::seconds(seconds ? std::max(1, std::atoi(seconds)) : 10);
 }
 
+// The sample's transactions the rows call, with the select each runs.
+struct TDatabaseCall {
+  const char* Method;
+  const char* Select;
+};
+constexpr TDatabaseCall kDatabaseCalls[] = {
+    {"quillomar.clientes.Le", "select CLIENTE, NOME, CIDADE, UF from CLIENTE where CLIENTE = ?"},
+    {"quillomar.vendas.PorCliente",
+     "select v.VENDA, v.DATA, p.NOME as PRODUTO, v.QUANTIDADE, v.VALOR from VENDA v join PRODUTO p on p.PRODUTO = "
+     "v.PRODUTO where v.CLIENTE = ? order by v.VENDA"},
+};
+constexpr int32_t kCliente = 4;
+
 // --- the drive ----------------------------------------------------------------
 
 struct TDriveResult {
   double CallsPerSecond = 0, P50 = 0, P99 = 0;  // latencies in microseconds
 };
 
+// The calls' latencies in microseconds, and the seconds they took.
+struct TDriven {
+  std::vector<double> Latencies;
+  double Seconds = 0;
+};
+
+TDriveResult Summary(const std::vector<TDriven>& drives) {
+  std::vector<double> all;
+  double seconds = 0;
+  for (const TDriven& d : drives) {
+    all.insert(all.end(), d.Latencies.begin(), d.Latencies.end());
+    seconds += d.Seconds;
+  }
+  std::sort(all.begin(), all.end());
+  TDriveResult r;
+  r.CallsPerSecond = static_cast<double>(all.size()) / seconds;
+  if (!all.empty()) {
+    r.P50 = all[all.size() / 2];
+    r.P99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  }
+  return r;
+}
+
 // Each thread makes its caller (connecting, logging in) before the clock
 // starts, then calls until the time is up.
 using TCaller = std::function<void()>;
-TDriveResult Drive(int threads, const std::function<TCaller(int thread)>& newCaller) {
+TDriven DriveFor(TClock::duration length, int threads, const std::function<TCaller(int thread)>& newCaller) {
   std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
   std::atomic<int> ready = 0;
   std::atomic<bool> go = false, failed = false;
@@ -114,21 +158,18 @@ TDriveResult Drive(int threads, const std::function<TCaller(int thread)>& newCal
     });
   while (ready < threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const TClock::time_point start = TClock::now();
-  end = start + RowLength();
+  end = start + length;
   go = true;
   for (std::thread& w : workers) w.join();
   if (failed) std::abort();
-  const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-  std::vector<double> all;
-  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  std::sort(all.begin(), all.end());
-  TDriveResult r;
-  r.CallsPerSecond = static_cast<double>(all.size()) / seconds;
-  if (!all.empty()) {
-    r.P50 = all[all.size() / 2];
-    r.P99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-  }
-  return r;
+  TDriven driven;
+  driven.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+  for (const auto& l : latencies) driven.Latencies.insert(driven.Latencies.end(), l.begin(), l.end());
+  return driven;
+}
+
+TDriveResult Drive(int threads, const std::function<TCaller(int thread)>& newCaller) {
+  return Summary({DriveFor(RowLength(), threads, newCaller)});
 }
 
 void Report(benchmark::State& state, const TDriveResult& r) {
@@ -205,6 +246,31 @@ void BM_KuvhostServe(benchmark::State& state) {
   for (auto _ : state) Report(state, Drive(threads, MethodCallers({address}, true, kSmallMethod, {}, {})));
 }
 BENCHMARK(BM_KuvhostServe)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}, {1, 8, 64}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The one-row transaction on the embedded sample database and the small
+// method, each for half the row's length in two quarters: Le, small, small, Le.
+void BM_EmbeddedDatabase(benchmark::State& state) {
+  const std::string address = SampleHost().Address;
+  const int threads = static_cast<int>(state.range(0));
+  TPooledLinks links(true, threads);
+  const auto le = MethodCallers({address}, true, kDatabaseCalls[0].Method, {"CLIENTE"}, {Variant(kCliente)});
+  const auto small = MethodCallers({address}, true, kSmallMethod, {}, {});
+  const TClock::duration quarter = RowLength() / 4;
+  for (auto _ : state) {
+    TDriven le1 = DriveFor(quarter, threads, le);
+    TDriven small1 = DriveFor(quarter, threads, small);
+    TDriven small2 = DriveFor(quarter, threads, small);
+    TDriven le2 = DriveFor(quarter, threads, le);
+    const TDriveResult ours = Summary({le1, le2}), peer = Summary({small1, small2});
+    Report(state, ours);
+    state.counters["small_calls/s"] = peer.CallsPerSecond;
+    state.counters["small_p50_us"] = peer.P50;
+    state.counters["vs_small"] = ours.CallsPerSecond / peer.CallsPerSecond;
+    state.counters["p50_over_us"] = ours.P50 - peer.P50;
+  }
+  state.SetLabel(kDatabaseCalls[0].Method);
+}
+BENCHMARK(BM_EmbeddedDatabase)->ArgNames({"threads"})->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // --- the peer -----------------------------------------------------------------
 
@@ -344,19 +410,6 @@ TServerDatabase* ServerDatabase(benchmark::State& state) {
   state.SkipWithError(("skipped: " + database.Firebird.Why()).c_str());
   return nullptr;
 }
-
-// The sample's transactions the rows call, with the select each runs.
-struct TDatabaseCall {
-  const char* Method;
-  const char* Select;
-};
-constexpr TDatabaseCall kDatabaseCalls[] = {
-    {"quillomar.clientes.Le", "select CLIENTE, NOME, CIDADE, UF from CLIENTE where CLIENTE = ?"},
-    {"quillomar.vendas.PorCliente",
-     "select v.VENDA, v.DATA, p.NOME as PRODUTO, v.QUANTIDADE, v.VALOR from VENDA v join PRODUTO p on p.PRODUTO = "
-     "v.PRODUTO where v.CLIENTE = ? order by v.VENDA"},
-};
-constexpr int32_t kCliente = 4;
 
 void BM_ServerDatabase(benchmark::State& state) {
   TServerDatabase* database = ServerDatabase(state);

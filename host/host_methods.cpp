@@ -64,6 +64,8 @@ void CheckTopLevelAccess(const THostRequest& request) {
   if (IsInternalTransaction(request.Method()))
     throw Exception("Acesso negado: " + request.Method() +
                     std::string(" só pode ser chamado por outro método"_w));
+  // The records are copied out of the request only for the storage's own calls.
+  if (!IsSecurityStorageMethod(request.Method())) return;
   CheckSecurityStorageCall(request.Method(), request.ParameterRecords(), request.User(), IsAdminGroup(request.Group()));
 }
 
@@ -73,7 +75,7 @@ void HideFromTopLevel(const THostRequest& request, THostOutput& output) {
 }
 
 void EndSessionsOfChangedUsers(const THostRequest& request) {
-  if (!request.CheckedAsCaller()) return;
+  if (!request.CheckedAsCaller() || !IsSecurityStorageMethod(request.Method())) return;
   for (const std::string& user : UsersChangedBy(request.Method(), request.ParameterRecords())) {
     EndSessions(request.Host(), [&](const THostSessionInfo& s) {
       return AnsiSameText(s.Caller.User, user) && s.Number != request.Session();

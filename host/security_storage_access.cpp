@@ -57,6 +57,11 @@ bool MayReadSecurityRecord(const std::string& name, const std::string& user) {
   return owner && owner->find('%') == std::string::npos && !user.empty() && AnsiSameText(*owner, user);
 }
 
+bool IsSecurityStorageMethod(const std::string& method) {
+  return IsOneOf(method, kReads) || IsMethodNamed(method, kListing) || IsOneOf(method, kAdministrators) ||
+         IsOneOf(method, kRecordWrites);
+}
+
 std::vector<std::string> UsersChangedBy(const std::string& method, const std::vector<THostValues>& records) {
   std::vector<std::string> users;
   if (!IsOneOf(method, kRecordWrites)) return users;

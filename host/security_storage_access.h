@@ -17,6 +17,9 @@ namespace kuv {
 // Whether a caller who is no administrator may read the record of that name
 // (or the records a "%" pattern of that name finds).
 bool MayReadSecurityRecord(const std::string& name, const std::string& user);
+// Whether the method is one of the security storage's transactions these
+// rules are about: any other call needs none of its records looked at.
+bool IsSecurityStorageMethod(const std::string& method);
 // Raises "Acesso negado: METHOD exige o grupo ADMIN" when a caller may not
 // make this call with any of these parameter records.
 void CheckSecurityStorageCall(const std::string& method, const std::vector<THostValues>& records,

@@ -50,29 +50,30 @@ void TFirebirdStatement::Execute(const std::vector<Variant>& values, const TRowH
   std::vector<Variant> row;
   Firebird::ITransaction* transaction = connection_.Transaction();
   const bool hasRow = !prepared_->Columns.empty();
-  if (!OpensCursor(prepared_->Type)) {
-    FbCall([&](auto* st) {
+  // One status for the run's calls: a status of its own per call costs a
+  // one-row select as much as reading its row.
+  FbCall([&](auto* st) {
+    if (!OpensCursor(prepared_->Type)) {
       prepared_->Statement->execute(st, transaction, input.Metadata(), input.Buffer(), hasRow ? output : nullptr,
                                     hasRow ? buffer.data() : nullptr);
-    });
-    if (!hasRow) return;
-    ReadRow(buffer.data(), row);
-    onRow(row);
-    return;
-  }
-  Firebird::IResultSet* cursor = FbCall([&](auto* st) {
-    return prepared_->Statement->openCursor(st, transaction, input.Metadata(), input.Buffer(), output, 0);
-  });
-  try {
-    while (FbCall([&](auto* st) { return cursor->fetchNext(st, buffer.data()); }) == Firebird::IStatus::RESULT_OK) {
+      if (!hasRow) return;
       ReadRow(buffer.data(), row);
-      if (!onRow(row)) break;
+      onRow(row);
+      return;
     }
-    FbCall([&](auto* st) { cursor->close(st); });
-  } catch (...) {
-    cursor->release();
-    throw;
-  }
+    Firebird::IResultSet* cursor =
+        prepared_->Statement->openCursor(st, transaction, input.Metadata(), input.Buffer(), output, 0);
+    try {
+      while (cursor->fetchNext(st, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+        ReadRow(buffer.data(), row);
+        if (!onRow(row)) break;
+      }
+      cursor->close(st);
+    } catch (...) {
+      cursor->release();
+      throw;
+    }
+  });
 }
 
 }  // namespace kuv

@@ -19,8 +19,10 @@ std::string TDefsStreamReader::ReadPartialChars(size_t n) {
 void TDefsStreamReader::SkipPartial(size_t n) { ReadPartialChars(n); }
 
 void TDefsStreamWriter::Flush(TStream& stream) {
-  stream.WriteBuffer(bytes_.data(), static_cast<int64_t>(bytes_.size()));
-  bytes_.clear();
+  stream.WriteBuffer(bytes_.data(), static_cast<int64_t>(size_));
+  size_ = 0;
 }
+
+void TDefsStreamWriter::Grow(size_t count) { bytes_.resize(std::max(bytes_.size() * 2, size_ + count)); }
 
 }  // namespace kuv

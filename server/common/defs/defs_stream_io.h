@@ -59,20 +59,23 @@ class TDefsStreamReader {
   TStream& stream_;
 };
 
-// Collects the bytes in memory; Flush writes them with one write.
+// Collects the bytes in memory; Flush writes them with one write. A call's
+// definitions are written every call: each value goes straight into room
+// kept for it (room for a few fields' definitions from the start), not
+// appended through the string's checks, which cost an answer of a few
+// fields more than its rows.
 class TDefsStreamWriter {
  public:
   template <typename T>
   void Write(T value) {
     static_assert(std::is_integral_v<T>);
     auto v = static_cast<std::make_unsigned_t<T>>(value);
-    // Least significant first, appended at once: a call's definitions are
-    // written every call, one append per byte showed in its profile.
-    char little[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i, v = static_cast<decltype(v)>(v >> 8)) little[i] = static_cast<char>(v);
-    bytes_.append(little, sizeof(T));
+    char* at = Room(sizeof(T));  // least significant first
+    for (size_t i = 0; i < sizeof(T); ++i, v = static_cast<decltype(v)>(v >> 8)) at[i] = static_cast<char>(v);
   }
-  void WriteChars(std::string_view s) { bytes_ += s; }
+  void WriteChars(std::string_view s) {
+    if (!s.empty()) std::memcpy(Room(s.size()), s.data(), s.size());
+  }
   // Texts with an 8-bit or 16-bit length in front, cut to what the length
   // can count (a longer text would wrap its length and misalign every later field).
   void WriteShortString(std::string_view s) {
@@ -86,11 +89,21 @@ class TDefsStreamWriter {
     WriteChars(s);
   }
 
-  const std::string& Bytes() const { return bytes_; }
+  std::string_view Bytes() const { return {bytes_.data(), size_}; }
   void Flush(TStream& stream);
 
  private:
-  std::string bytes_;
+  // The next count bytes, to be written at once.
+  char* Room(size_t count) {
+    if (bytes_.size() - size_ < count) Grow(count);
+    char* at = bytes_.data() + size_;
+    size_ += count;
+    return at;
+  }
+  void Grow(size_t count);
+
+  std::string bytes_ = std::string(1024, '\0');  // bytes_[0, size_) written
+  size_t size_ = 0;
 };
 
 }  // namespace kuv

@@ -89,7 +89,7 @@ void DescribeDefs(std::string& out, const TKUVCustomSymbolDefs& defs) {
   for (int i = 0; i < defs.Count(); ++i) out += " in[" + defs.GetItem(i).GetGroupName() + "]";
   TDefsStreamWriter chunk;
   TSymbolDefsChunk::Write(chunk, defs, false, 2);
-  out += " chunk[" + chunk.Bytes() + "]";
+  out += " chunk[" + std::string(chunk.Bytes()) + "]";
 }
 
 }  // namespace
