@@ -15,6 +15,7 @@
 #include "platform/core/flag_scope.h"
 #include "platform/data/shown_field_text.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/symbol_def.h"
 

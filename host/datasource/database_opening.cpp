@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "host/datasource/firebird_client.h"
 #include "host/datasource/sales_sample.h"
 #include "host/datasource/system_tables.h"
 #include "platform/core/exception.h"
