@@ -128,8 +128,11 @@ void TkuvRecordView::LoadFromMaster() {
   if (stream->GetSize() == 0) return;
   // In one piece: the loader's small reads would each reach the master's file.
   TMemoryStream bytes(ReadRestOfStream(*stream));
-  own_->LoadFromStream(bytes, GetDynamic(), TkuvRecordset::TStreamOrigin::Outside);
+  own_->LoadFromStream(bytes, TakesDefinitions(bytes), TkuvRecordset::TStreamOrigin::Outside);
+  LoadedFromMaster();
 }
+
+bool TkuvRecordView::TakesDefinitions(TStream&) { return GetDynamic(); }
 
 void TkuvRecordView::InternalOpen() {
   TkuvCustomMethodView* master = owner_field_ ? MasterView() : nullptr;

@@ -55,6 +55,12 @@ class TkuvRecordView : public TkuvCustomMethodView {
   void Execute() override;
 
  protected:
+  // Whether a load from the master takes the definitions the master's
+  // current record holds (bytes: the nested recordset as saved there):
+  // with a dynamic master, each record's own.
+  virtual bool TakesDefinitions(TStream& bytes);
+  // After a load from the master's current record went through.
+  virtual void LoadedFromMaster() {}
   void InternalOpen() override;
   void InternalEdit() override;
   void InternalInsert() override;

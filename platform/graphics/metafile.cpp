@@ -89,6 +89,11 @@ void TMetafile::LoadKmf(const std::string& bytes) {
 }
 
 void TMetafile::SaveToStream(TStream& stream) {
+  const std::string& bytes = SavedBytes();
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+const std::string& TMetafile::SavedBytes() {
   if (encoded_.empty()) {
     TPictureWriter eof;
     eof.U32(emf::kEof);
@@ -120,7 +125,7 @@ void TMetafile::SaveToStream(TStream& stream) {
     out.Bytes(eof.Out());
     encoded_ = std::move(out.Out());
   }
-  stream.WriteBuffer(encoded_.data(), static_cast<int64_t>(encoded_.size()));
+  return encoded_;
 }
 
 void TMetafile::Play(TDeviceContext& dc) const {

@@ -27,6 +27,8 @@ class TMetafile : public TGraphic {
   // The header, the records and the end-of-file record; a metafile read
   // from an enhanced metafile writes back the bytes it was read from.
   void SaveToStream(TStream& stream) override;
+  // The bytes SaveToStream writes, made once and kept with the picture.
+  const std::string& SavedBytes();
   // Replays the records into a raster of the picture's size, stretched into dest.
   void Draw(TDeviceContext& dc, const TRect& dest) override;
   // Another metafile's records; any other picture: its size, and the

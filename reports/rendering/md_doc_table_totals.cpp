@@ -6,6 +6,7 @@
 #include "platform/text/ansi_case.h"
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/items/tables/md_table_layout.h"
+#include "reports/model/md_column_flow_layout.h"
 #include "reports/query/md_page_dataset.h"
 #include "reports/rendering/md_cell_value.h"
 #include "reports/rendering/md_doc_renderer.h"

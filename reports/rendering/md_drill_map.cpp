@@ -14,14 +14,40 @@ void TMDDrillMap::BeginWrite(bool keep) {
 int32_t TMDDrillMap::AddEntry(const std::string& key, const TMDDrillPosition& position, int32_t fieldNumber) {
   if (writeMode_ != wmWriting) throw Exception("Can not add a item. The DrillMap is not in write mode.");
   if (!keep_) return int32_t(unkept_++);
-  Append() = {KeyIndex(key), fieldNumber, position};
+  Append({KeyIndex(key), fieldNumber, position});
   return int32_t(count_) - 1;
 }
 
-TMDDrillEntry& TMDDrillMap::Append() {
-  if (count_ == blocks_.size() * kBlockEntries) blocks_.push_back(std::make_unique<TMDDrillEntry[]>(kBlockEntries));
+void TMDDrillMap::Append(const TMDDrillEntry& entry) {
+  if (count_ == blocks_.size() * kBlockEntries) blocks_.push_back(std::make_unique<TKeptEntry[]>(kBlockEntries));
   const size_t index = count_++;
-  return blocks_[index / kBlockEntries][index % kBlockEntries];
+  blocks_[index / kBlockEntries][index % kBlockEntries] = {entry.KeyIndex, entry.FieldNumber,
+                                                          PositionOf(entry.Position)};
+}
+
+uint32_t TMDDrillMap::PositionOf(const TMDDrillPosition& position) {
+  size_t used = kDrillPositions;
+  while (used > 0 && position[used - 1] == 0) --used;
+  auto sameAsLast = [&] {
+    if (positions_.empty() || size_t(positions_[lastPosition_]) != used) return false;
+    for (size_t i = 0; i < used; ++i)
+      if (positions_[lastPosition_ + 1 + i] != position[i]) return false;
+    return true;
+  };
+  if (sameAsLast()) return lastPosition_;
+  lastPosition_ = uint32_t(positions_.size());
+  positions_.push_back(int64_t(used));
+  positions_.insert(positions_.end(), position.begin(), position.begin() + std::ptrdiff_t(used));
+  return lastPosition_;
+}
+
+TMDDrillEntry TMDDrillMap::Entry(int32_t index) const {
+  if (index < 0 || size_t(index) >= count_) throw std::out_of_range("drill entry " + std::to_string(index));
+  const TKeptEntry& kept = Kept(size_t(index));
+  TMDDrillEntry entry{kept.KeyIndex, kept.FieldNumber, {}};
+  const size_t used = size_t(positions_[kept.Position]);
+  for (size_t i = 0; i < used; ++i) entry.Position[i] = positions_[kept.Position + 1 + i];
+  return entry;
 }
 
 int32_t TMDDrillMap::KeyIndex(const std::string& key) {
@@ -36,6 +62,8 @@ void TMDDrillMap::Clear() {
   keys_.clear();
   keyByIndex_.clear();
   blocks_.clear();
+  positions_.clear();
+  lastPosition_ = 0;
   count_ = 0;
   unkept_ = 0;
   keep_ = true;
@@ -50,8 +78,8 @@ void TMDDrillMap::SaveToStream(TStream& stream) const {
     WriteText(stream, key);
   }
   WriteInt32(stream, Count());
-  for (size_t i = 0; i < count_; ++i) {
-    TMDDrillEntry entry = Slot(i);
+  for (int32_t i = 0; i < Count(); ++i) {
+    TMDDrillEntry entry = Entry(i);
     entry.KeyIndex = sortedPlace[size_t(entry.KeyIndex)];
     stream.WriteBuffer(&entry, sizeof entry);
   }
@@ -75,9 +103,10 @@ void TMDDrillMap::ReadMap(TStream& stream) {
     keyByIndex_.push_back(std::move(key));
   }
   for (int32_t i = reader.ReadCount(sizeof(TMDDrillEntry)); i > 0; --i) {
-    TMDDrillEntry& entry = Append();
+    TMDDrillEntry entry;
     reader.Read(&entry, sizeof entry);
     if (entry.KeyIndex < 0 || entry.KeyIndex >= KeyCount()) reader.Fail();
+    Append(entry);
   }
 }
 

@@ -18,6 +18,7 @@
 // which key an entry means.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -60,10 +61,7 @@ class TMDDrillMap : public TComponent {
 
   int32_t KeyCount() const { return int32_t(keys_.size()); }
   int32_t Count() const { return int32_t(count_); }
-  const TMDDrillEntry& Entry(int32_t index) const {
-    if (index < 0 || size_t(index) >= count_) throw std::out_of_range("drill entry " + std::to_string(index));
-    return Slot(size_t(index));
-  }
+  TMDDrillEntry Entry(int32_t index) const;
   // The entry's string: its index in decimal.
   std::string EntryName(int32_t index) const { return std::to_string(index); }
   // The key an entry names.
@@ -88,19 +86,33 @@ class TMDDrillMap : public TComponent {
   void ReadMap(TStream& stream);
   // The key's index, added when new.
   int32_t KeyIndex(const std::string& key);
-  // A new entry at the end.
-  TMDDrillEntry& Append();
-  const TMDDrillEntry& Slot(size_t index) const { return blocks_[index / kBlockEntries][index % kBlockEntries]; }
+  void Append(const TMDDrillEntry& entry);
+
+  // An entry as kept: where its record numbers lie in positions_. There a
+  // chain's numbers up to its last one not 0 follow their count, and the
+  // cells of one record share them: about 12 bytes a cell and 16 a record
+  // where a whole entry takes 88 (over 20,000 sales, 75,000 cells).
+  struct TKeptEntry {
+    int32_t KeyIndex;
+    int32_t FieldNumber;
+    uint32_t Position;
+  };
+  const TKeptEntry& Kept(size_t index) const { return blocks_[index / kBlockEntries][index % kBlockEntries]; }
+  // Where the chain's numbers lie, added unless they are the last added.
+  uint32_t PositionOf(const TMDDrillPosition& position);
 
   std::map<std::string, int32_t, TKeyLess> keys_;  // sorted, with the index of first use
   std::vector<std::string> keyByIndex_;
   // The cells of one dataset add their entries in runs of one key: the
   // last key used answers them without a search of the map.
   int32_t lastKeyIndex_ = -1;
-  // The entries in blocks: a long report's map grows without moving its
-  // entries or holding room for as many again, as one array would.
+  // The entries in blocks, the numbers in a deque's pieces: a long
+  // report's map grows without moving them or holding room for as many
+  // again, as one array would.
   static constexpr size_t kBlockEntries = 1024;
-  std::vector<std::unique_ptr<TMDDrillEntry[]>> blocks_;
+  std::vector<std::unique_ptr<TKeptEntry[]>> blocks_;
+  std::deque<int64_t> positions_;
+  uint32_t lastPosition_ = 0;
   size_t count_ = 0;
   // Entries numbered and not kept (BeginWrite without keep).
   size_t unkept_ = 0;

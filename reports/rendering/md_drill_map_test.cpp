@@ -83,6 +83,37 @@ TEST(DrillMap, WritesKeysSortedAndEntriesByTheirSortedPlace) {
   EXPECT_EQ(read.Entry(2).FieldNumber, 3);
 }
 
+// Cells of one record share its record numbers in memory; every entry
+// still reads and writes its own ten, the zeros inside a chain and after
+// it included, over more entries than one block of them holds.
+TEST(DrillMap, EntriesKeepTheirOwnRecordNumbersWhereCellsShareThem) {
+  const TMDDrillPosition chains[] = {{1, 0, 3}, {1, 0, 3}, {1, 0, 4}, {}, {-1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 9},
+                                     {1, 0, 3}, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+  TMDDrillMap map;
+  map.BeginWrite();
+  std::string expected = I32(1) + Text("A") + I32(3000);
+  for (int32_t i = 0; i < 3000; ++i) {
+    const TMDDrillPosition& chain = chains[size_t(i) % std::size(chains)];
+    ASSERT_EQ(map.AddEntry("A", chain, i), i);
+    expected += I32(0) + I32(i);
+    for (int64_t record : chain) expected += I64(record);
+  }
+  for (int32_t i : {0, 1, 2, 3, 4, 5, 1030, 2999}) {
+    const TMDDrillEntry entry = map.Entry(i);
+    EXPECT_EQ(entry.Position, chains[size_t(i) % std::size(chains)]) << i;
+    EXPECT_EQ(entry.FieldNumber, i);
+  }
+  TMemoryStream stream;
+  map.SaveToStream(stream);
+  EXPECT_EQ(stream.ToString(), expected);
+  TMDDrillMap read;
+  stream.SetPosition(0);
+  read.LoadFromStream(stream);
+  TMemoryStream again;
+  read.SaveToStream(again);
+  EXPECT_EQ(again.ToString(), expected);
+}
+
 TEST(DrillMap, EmptyMapIsTwoZeroCounts) {
   TMDDrillMap map;
   TMemoryStream stream;

@@ -19,18 +19,29 @@ namespace {
 // The pictures are drawn at ten times the cell's size.
 constexpr int32_t kIndicatorScale = 10;
 
-double SparklinePointValue(TkuvRecordset& points, const std::string& field) {
-  const Variant value = points.GetValue(field);
+double SparklinePointValue(TkuvRecordset& points, int32_t field) {
+  const Variant value = points.GetValueByIndex(field);
   return value.IsNull() || value.IsEmpty() ? 0 : value.ToDouble();
 }
 
-// series[s][p]: values item s in point p, over the points of the row.
+// The points' field of that name; an absent one raises as reading it by name does.
+int32_t PointField(TkuvRecordset& points, const std::string& name) {
+  const int32_t field = points.FieldIndex(name);
+  if (field < 0) points.GetValue(name);
+  return field;
+}
+
+// series[s][p]: values item s in point p, over the points of the row. The
+// fields are found once, at the first point, not by name at every point.
 std::vector<std::vector<double>> SparklineSeries(TMDTableLayoutSparklineItem& item, TkuvRecordset& points) {
   TMDDataItemList& values = item.Section(ssValues);
   std::vector<std::vector<double>> series(size_t(values.Count()));
-  for (points.First(); !points.Eof(); points.Next())
-    for (int32_t s = 0; s < values.Count(); ++s)
-      series[size_t(s)].push_back(SparklinePointValue(points, values.Item(s)->ResultFieldName));
+  std::vector<int32_t> fields;
+  for (points.First(); !points.Eof(); points.Next()) {
+    if (fields.empty())
+      for (int32_t s = 0; s < values.Count(); ++s) fields.push_back(PointField(points, values.Item(s)->ResultFieldName));
+    for (size_t s = 0; s < fields.size(); ++s) series[s].push_back(SparklinePointValue(points, fields[s]));
+  }
   return series;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "client/ui/draw_helpers.h"
 #include "reports/model/md_round.h"
@@ -170,13 +171,19 @@ void AppendBytes(std::string& key, const T& value) {
   key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// The inputs of a sparkline, bit for bit.
-std::string SparklineKey(int32_t width, int32_t height, TColor fontColor, bool line,
-                         const std::vector<std::vector<double>>& series) {
-  std::string key;
+// What every indicator picture starts from, bit for bit.
+std::string PictureKey(char kind, int32_t width, int32_t height, TColor fontColor) {
+  std::string key(1, kind);
   AppendBytes(key, width);
   AppendBytes(key, height);
   AppendBytes(key, fontColor);
+  return key;
+}
+
+// The inputs of a sparkline, bit for bit.
+std::string SparklineKey(int32_t width, int32_t height, TColor fontColor, bool line,
+                         const std::vector<std::vector<double>>& series) {
+  std::string key = PictureKey('s', width, height, fontColor);
   AppendBytes(key, line);
   for (const std::vector<double>& values : series) {
     AppendBytes(key, values.size());
@@ -185,45 +192,67 @@ std::string SparklineKey(int32_t width, int32_t height, TColor fontColor, bool l
   return key;
 }
 
-// A picture depends on its inputs alone, and the rows of one group repeat
-// the group's sparkline: the last picture drawn is kept and copied while
-// the inputs stay the same.
-class TLastPicture {
+// A picture depends on its inputs alone, and the rows of a table repeat a
+// few pictures over and over (a group's sparkline, the bars of equal
+// lengths): the pictures drawn are kept by their inputs and copied, up to
+// a bound past which the kept ones are dropped and drawn again.
+class TPictureCache {
  public:
   template <class Draw>
   std::unique_ptr<TMetafile> Get(std::string key, Draw draw) {
-    if (!picture_ || key != key_) {
-      picture_ = draw();
-      key_ = std::move(key);
+    std::unique_ptr<TMetafile>& picture = pictures_[std::move(key)];
+    if (!picture) {
+      if (pictures_.size() > kKept) {
+        auto drawn = draw();
+        pictures_.clear();
+        return drawn;
+      }
+      picture = draw();
+      // Encoded once: the copies carry the bytes that a page's picture
+      // list knows its pictures by.
+      picture->SavedBytes();
     }
     auto copy = std::make_unique<TMetafile>();
-    copy->Assign(*picture_);
+    copy->Assign(*picture);
     return copy;
   }
 
  private:
-  std::string key_;
-  std::unique_ptr<TMetafile> picture_;
+  static constexpr size_t kKept = 1024;
+  std::unordered_map<std::string, std::unique_ptr<TMetafile>> pictures_;
 };
+
+TPictureCache& Pictures() {
+  thread_local TPictureCache pictures;
+  return pictures;
+}
 
 }  // namespace
 
+// The bar is known by the picture's size, its colour and where it starts
+// and ends: the values of the rows that share these share the picture.
 std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor fontColor, double min, double max,
                                            double value) {
-  TIndicatorCanvas c(width, height);
   if (min > 0) min = 0;
-  c.Brush(BarColor(fontColor, value >= 0));
-  if (max - min != 0) {
-    auto at = [&](double u) { return MDRound((u - min) / (max - min) * width * 0.95); };
-    c.Rectangle(at(0), MDRound(height * 0.1), at(value), MDRound(height * 0.9));
-  }
-  return c.Close();
+  const TColor color = BarColor(fontColor, value >= 0);
+  const bool bar = max - min != 0;
+  auto at = [&](double u) { return MDRound((u - min) / (max - min) * width * 0.95); };
+  const int32_t from = bar ? at(0) : 0, to = bar ? at(value) : 0;
+  std::string key = PictureKey('p', width, height, color);
+  AppendBytes(key, bar);
+  AppendBytes(key, from);
+  AppendBytes(key, to);
+  return Pictures().Get(std::move(key), [&] {
+    TIndicatorCanvas c(width, height);
+    c.Brush(color);
+    if (bar) c.Rectangle(from, MDRound(height * 0.1), to, MDRound(height * 0.9));
+    return c.Close();
+  });
 }
 
 std::unique_ptr<TMetafile> SparklinePicture(int32_t width, int32_t height, TColor fontColor, bool line,
                                             const std::vector<std::vector<double>>& series) {
-  thread_local TLastPicture last;
-  return last.Get(SparklineKey(width, height, fontColor, line, series), [&] {
+  return Pictures().Get(SparklineKey(width, height, fontColor, line, series), [&] {
     TIndicatorCanvas c(width, height);
     TSparkline(c, width, height, fontColor, line, series).Draw();
     return c.Close();

@@ -66,6 +66,30 @@ TEST(IndicatorPictures, ProgressBarsRunFromTheZeroPositionToTheValue) {
   }
 }
 
+// Pictures are kept by what they draw: values whose bars end on the same
+// pixel get the same picture, any other bar (or size, or colour) its own,
+// in whatever order they come. Group 0 to 80 over 570 bar pixels: 40 ends
+// at 285, 40.05 at 285.4 (285), 40.1 at 285.7 (286), -40 at -285 (red);
+// over 285 pixels 40 ends at 142.5 (to even: 142).
+TEST(IndicatorPictures, BarsEndingOnThePixelOfAnotherShareItsPictureAndNoOther) {
+  struct TCase {
+    int32_t Width;
+    double Value;
+    TCalls Expected;
+  };
+  const TCase cases[] = {
+      {600, 40, {Bar(0, 20, 285, 180, kGrey30)}},    {600, 40.1, {Bar(0, 20, 286, 180, kGrey30)}},
+      {600, 40.05, {Bar(0, 20, 285, 180, kGrey30)}}, {600, -40, {Bar(-285, 20, 0, 180, kRed30)}},
+      {300, 40, {Bar(0, 20, 142, 180, kGrey30)}},    {600, 40.1, {Bar(0, 20, 286, 180, kGrey30)}},
+  };
+  const std::string shared = ProgressPicture(600, 200, clBlack, 0, 80, 40)->SavedBytes();
+  for (const TCase& c : cases) {
+    std::unique_ptr<TMetafile> picture = ProgressPicture(c.Width, 200, clBlack, 0, 80, c.Value);
+    EXPECT_EQ(Replayed(*picture), c.Expected) << c.Width << " " << c.Value;
+    EXPECT_EQ(picture->SavedBytes() == shared, c.Expected == cases[0].Expected && c.Width == 600) << c.Value;
+  }
+}
+
 TEST(IndicatorPictures, FourColumnsShareNinetySevenPercentOfTheWidth) {
   // step 582 div 4 = 145 from x0 = 9; y(u) = 200 - round(u / 4 x 180 + 10).
   EXPECT_EQ(Replayed(*SparklinePicture(600, 200, clBlack, false, {{1, 2, 3, 4}})),

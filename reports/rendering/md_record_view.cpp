@@ -4,6 +4,7 @@
 #include "reports/query/md_page_sub_dataset.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/recordset/saved_definitions.h"
 
 namespace kuv::Reports {
 
@@ -47,6 +48,19 @@ TMDRecordView* FindRecordView(TMDRecordViews& views, const std::string& pathName
 TMDRecordView::TMDRecordView(TField* owner) : TkuvRecordView(owner) { DataSource.SetDataSet(this); }
 
 TMDRecordView::~TMDRecordView() { RecordViews.clear(); }
+
+bool TMDRecordView::TakesDefinitions(TStream& bytes) {
+  if (!TkuvRecordView::TakesDefinitions(bytes)) return false;
+  std::string definitions = SavedDefinitions(bytes);
+  const TKUVSymbolDefs* schema = GetResultRecordset()->Schema();
+  const bool known = !definitions.empty() && definitions == definitions_ && schema && schema == schema_;
+  definitions_ = std::move(definitions);
+  // A load that fails leaves no schema known.
+  schema_ = nullptr;
+  return !known;
+}
+
+void TMDRecordView::LoadedFromMaster() { schema_ = GetResultRecordset()->Schema(); }
 
 TDataSet* FindPathDataSet(TMDViewLevel top, const std::string& path) {
   if (path.empty()) return top.DataSet;

@@ -21,6 +21,18 @@ class TMDRecordView : public TkuvRecordView {
   TDataSource DataSource;
   // Freed before DataSource, which they hang on.
   std::vector<std::unique_ptr<TMDRecordView>> RecordViews;
+
+ protected:
+  // The renderer moves its views row after row and only reads them: the
+  // definitions the last row's records were read with serve a row whose
+  // records carry the same ones (a parse of them for each row cost about
+  // a tenth of a sales table's layout).
+  bool TakesDefinitions(TStream& bytes) override;
+  void LoadedFromMaster() override;
+
+ private:
+  std::string definitions_;
+  const TKUVSymbolDefs* schema_ = nullptr;
 };
 
 using TMDRecordViews = std::vector<std::unique_ptr<TMDRecordView>>;

@@ -28,7 +28,10 @@ void TGmBaseObject::LoadFromStream(TStream& stream) {
 
 void TGmBaseObject::SaveToStream(TStream& stream) const {
   TkuvStream(stream).WriteInteger(ObjectID());
-  TGmValueList list;
+  // A page writes its objects by the thousand: one list, emptied for each,
+  // keeps the room it grew to.
+  thread_local TGmValueList list;
+  list.Clear();
   SaveToValueList(list);
   list.SaveToStream(stream);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/picture_kinds.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/streams/kuv_stream.h"
@@ -25,11 +26,9 @@ std::string_view ClassOfKind(uint8_t kind) {
 
 bool IsClass(const TGraphic& graphic, std::string_view name) { return AnsiSameText(graphic.ClassName(), name); }
 
-std::string SavedBytes(TGraphic& graphic) {
-  TMemoryStream bytes;
-  graphic.SaveToStream(bytes);
-  return bytes.ToString();
-}
+// The bytes a metafile saves, which it keeps: a picture added again and
+// the entries it is compared with are not written out each time.
+std::string_view SavedBytes(TGraphic& metafile) { return static_cast<TMetafile&>(metafile).SavedBytes(); }
 
 }  // namespace
 
@@ -50,8 +49,8 @@ TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
   if (!IsClass(graphic, "TJpegImage") && !IsClass(graphic, "TMetafile") && !IsClass(graphic, "TBitmap"))
     return nullptr;
   // A metafile is known by the bytes it saves.
-  const bool metafile = KindOf(graphic) == gkMetafile && !graphic.Empty();
-  const std::string bytes = metafile ? SavedBytes(graphic) : std::string();
+  const bool metafile = KindOf(graphic) == gkMetafile && !graphic.Empty() && dynamic_cast<TMetafile*>(&graphic);
+  const std::string_view bytes = metafile ? SavedBytes(graphic) : std::string_view();
   if (TGraphic* equal = metafile ? EqualMetafile(bytes) : nullptr) {
     AddReference(PositionOf(equal));
     return equal;
@@ -61,15 +60,15 @@ TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
   if (auto* bitmap = dynamic_cast<TBitmap*>(copy.get())) bitmap->Dormant();
   TGraphic* added = Append(std::move(copy), 1);
   if (metafile) {
-    const size_t hash = std::hash<std::string>()(bytes);
+    const size_t hash = std::hash<std::string_view>()(bytes);
     metafiles_.emplace(hash, added);
     metafileHashes_.emplace(added, hash);
   }
   return added;
 }
 
-TGraphic* TGmGraphicList::EqualMetafile(const std::string& bytes) const {
-  auto [first, last] = metafiles_.equal_range(std::hash<std::string>()(bytes));
+TGraphic* TGmGraphicList::EqualMetafile(std::string_view bytes) const {
+  auto [first, last] = metafiles_.equal_range(std::hash<std::string_view>()(bytes));
   for (auto it = first; it != last; ++it)
     if (SavedBytes(*it->second) == bytes) return it->second;
   return nullptr;

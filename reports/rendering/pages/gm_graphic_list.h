@@ -8,6 +8,7 @@
 // gets one reference, so that the counts stay beside their pictures.
 // Equal metafiles added are kept once (a table's indicator cells repeat
 // theirs row after row): the entry gets one more reference.
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/graphics/graphic.h"
@@ -43,7 +44,7 @@ class TGmGraphicList : public TGmResourceList<TGraphic> {
 
  private:
   // The added metafile that saves the same bytes; nullptr when none.
-  TGraphic* EqualMetafile(const std::string& bytes) const;
+  TGraphic* EqualMetafile(std::string_view bytes) const;
 
   // The added metafiles by the hash of their saved bytes, and back.
   std::unordered_multimap<size_t, TGraphic*> metafiles_;

@@ -191,13 +191,16 @@ void TGmValueList::Put(std::string_view name, std::string_view typedValue) {
 
 void TGmValueList::Append(std::string_view name, std::string_view typedValue) {
   const int32_t nameSize = TextSize(name);
-  bytes_.append(reinterpret_cast<const char*>(&nameSize), sizeof nameSize);
-  const size_t at = bytes_.size();
-  bytes_.append(name);
-  bytes_.append(typedValue);
+  const size_t at = bytes_.size() + sizeof nameSize;
+  // The entry's bytes go in with one growth of the record.
+  bytes_.resize(at + name.size() + typedValue.size());
+  char* entry = bytes_.data() + at;
+  std::memcpy(entry - sizeof nameSize, &nameSize, sizeof nameSize);
+  std::memcpy(entry, name.data(), name.size());
+  std::memcpy(entry + name.size(), typedValue.data(), typedValue.size());
   entries_.push_back({at, uint32_t(nameSize), at + name.size(), typedValue.size(), NameKey(name)});
   names_ |= NameBit(entries_.back().Key);
-  Index(entries_.size() - 1);
+  if (index_ || entries_.size() > kUnindexedEntries) Index(entries_.size() - 1);
 }
 
 void TGmValueList::SetBoolean(std::string_view name, bool value) {

@@ -74,8 +74,10 @@ class TGmValueList {
     size_t ValueSize;  // type included
     uint64_t Key;  // the name's first 8 characters folded (NameKey)
   };
-  // Past this many entries names are found through an index.
-  static constexpr size_t kUnindexedEntries = 16;
+  // Past this many entries names are found through an index. The records
+  // of page objects, written by the thousand, stay below it: a scan of
+  // their few packed name keys costs less than building an index for each.
+  static constexpr size_t kUnindexedEntries = 32;
 
   std::string_view NameOf(const TEntry& entry) const { return {bytes_.data() + entry.Name, entry.NameSize}; }
   const TEntry* Find(std::string_view name) const;
