@@ -95,9 +95,15 @@ int32_t TMDHtmlDocument::ResultField(const std::string& expression) {
   return rows->FieldIndex(ResultFieldName(*universe, expression));
 }
 
+// A result kept from before its universe changed may hold a field the
+// universe no longer knows: its values are shown in the plain form.
 std::string TMDHtmlDocument::DisplayFormatOf(const std::string& expression) {
   MDModel::TExprInfo info;
-  Template().Universe()->CheckExpression(expression, info);
+  try {
+    Template().Universe()->CheckExpression(expression, info);
+  } catch (const Exception&) {
+    return {};
+  }
   return info.DisplayFormat;
 }
 

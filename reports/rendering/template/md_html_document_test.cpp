@@ -42,9 +42,9 @@ std::string TextRow(const std::string& value) {
 }
 
 // The query result: CLIENTES_NOME, rows "Ana & <b>" and "O'Bia", flags 0x11.
-std::string ResultStream() {
-  const std::string defs = U8(0) + S32("") + S32("") + U16(0) + U16(37) + U8(0) + LE<int32_t>(1) +
-                           TextFieldRecord("CLIENTES_NOME");
+std::string ResultStream(const std::string& field = "CLIENTES_NOME") {
+  const std::string defs =
+      U8(0) + S32("") + S32("") + U16(0) + U16(37) + U8(0) + LE<int32_t>(1) + TextFieldRecord(field);
   const std::string a = TextRow("Ana & <b>");
   const std::string b = TextRow("O'Bia\"");
   const std::string data = a + b;
@@ -80,6 +80,18 @@ TEST_F(HtmlDocumentTest, ReadsTheRenderedResultAndMakesOnePagePerRow) {
   EXPECT_EQ(pages, (std::vector<std::string>{"<p title=\"Ana &amp; &lt;b&gt;\">Ana &amp; &lt;b&gt; \x80</p>",
                                              "<p title=\"O&#39;Bia&quot;\">O&#39;Bia&quot; \x80</p>"}));
   EXPECT_EQ(values, (std::vector<std::string>{"Ana & <b>", "O'Bia\""}));  // raw
+}
+
+// A result kept from before its universe lost the macro's attribute (or
+// made over another universe) still shows its values, in the plain form.
+TEST_F(HtmlDocumentTest, AFieldTheUniverseDoesNotKnowShowsItsPlainValue) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+      "<root><template universe=\"vendas.mdu\">&lt;p&gt;{$F01}&lt;/p&gt;</template></root>";
+  TMemoryStream stream(S32(xml) + ResultStream("F01"));
+  document_.LoadFromStream(stream);
+  document_.First();
+  EXPECT_EQ(document_.PageText(), "<p>Ana &amp; &lt;b&gt;</p>");
 }
 
 TEST_F(HtmlDocumentTest, WritesWhatItReads) {
