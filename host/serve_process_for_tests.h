@@ -42,8 +42,10 @@ class TTestProcess {
     if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
     return pid_ <= 0;
   }
-  // How a process that Ended() ended: a crash and a kill from outside (the
-  // out-of-memory killer's) tell apart only here.
+  // How a process that Ended() ended. A served host's crash may leave no
+  // sanitizer report (the embedded database engine sets SIGSEGV back to its
+  // default after its own handler): then only the signal tells of it, and
+  // tells it from a kill from outside (the out-of-memory killer's, 9).
   std::string Ending() const {
     if (pid_ > 0 || status_ == -1) return "not ended";
     return WIFSIGNALED(status_) ? "signal " + std::to_string(WTERMSIG(status_))
