@@ -36,7 +36,6 @@ class TTestProcess {
   TTestProcess(const TTestProcess&) = delete;
   TTestProcess& operator=(const TTestProcess&) = delete;
 
-  bool Running() const { return pid_ > 0; }
   // Whether the process has ended (then it is reaped); one thread at a time.
   bool Ended() {
     if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
