@@ -36,11 +36,19 @@ class TTestProcess {
   TTestProcess(const TTestProcess&) = delete;
   TTestProcess& operator=(const TTestProcess&) = delete;
 
-  bool Running() const { return pid_ > 0; }
   // Whether the process has ended (then it is reaped); one thread at a time.
   bool Ended() {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;
+    if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
     return pid_ <= 0;
+  }
+  // How a process that Ended() ended. A served host's crash may leave no
+  // sanitizer report (the embedded database engine sets SIGSEGV back to its
+  // default after its own handler): then only the signal tells of it, and
+  // tells it from a kill from outside (the out-of-memory killer's, 9).
+  std::string Ending() const {
+    if (pid_ > 0 || status_ == -1) return "not ended";
+    return WIFSIGNALED(status_) ? "signal " + std::to_string(WTERMSIG(status_))
+                                : "exit status " + std::to_string(WEXITSTATUS(status_));
   }
   // Sends the signal and answers the exit status (-1 when it did not exit).
   // A process still running after the grace time is killed, so a server that
@@ -71,6 +79,7 @@ class TTestProcess {
 
  private:
   pid_t pid_ = 0;
+  int status_ = -1;  // of the wait that reaped it in Ended()
 };
 
 // The test users in the security store of the program folder, over the
@@ -104,11 +113,14 @@ class TServeProcess {
   // to folder/name.out and .err.
   TServeProcess(const std::string& kuvhost, const std::string& folder, const std::string& name = "serve",
                 TServeUsers users = TServeUsers::Test)
-      : out_(folder + "/" + name + ".out"), process_(Command(kuvhost, folder, name, users)) {}
-  // The address it prints once it listens; empty when it never does.
+      : out_(folder + "/" + name + ".out"),
+        err_(folder + "/" + name + ".err"),
+        process_(Command(kuvhost, folder, name, users)) {}
+  // The address it prints once it listens; empty when it never does (at
+  // once when it ended before).
   std::string Address() {
     const std::string prefix = "kuvhost: serving on ";
-    for (int i = 0; i < 600 && process_.Running(); ++i) {
+    for (int i = 0; i < 600 && !process_.Ended(); ++i) {
       std::string out = FileExists(out_) ? ReadFileBytes(out_) : "";
       if (size_t at = out.find(prefix), end = out.find('\n', at); at != std::string::npos && end != std::string::npos)
         return out.substr(at + prefix.size(), end - at - prefix.size());
@@ -118,6 +130,14 @@ class TServeProcess {
   }
   int Stop() { return process_.Stop(SIGTERM); }
   bool Ended() { return process_.Ended(); }
+  // All it wrote to its output and its errors (a sanitizer's report whole),
+  // for a failure's message: its folder may be gone when the run is read.
+  std::string Output() const {
+    std::string output = "--- kuvhost: " + process_.Ending() + "\n";
+    for (const std::string& file : {out_, err_})
+      output += "--- " + file + (FileExists(file) ? ":\n" + ReadFileBytes(file) : " (none)") + "\n";
+    return output;
+  }
 
  private:
   static std::string Command(const std::string& kuvhost, const std::string& folder, const std::string& name,
@@ -133,6 +153,7 @@ class TServeProcess {
   }
 
   std::string out_;
+  std::string err_;
   TTestProcess process_;
 };
 

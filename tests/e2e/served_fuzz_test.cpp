@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -148,11 +149,16 @@ class ServedFuzz : public ::testing::Test {
     serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + KUVREPORTS_PATH,
                                folder);
     address_ = serve_->Address();
-    ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
+    ASSERT_NE(address_, "") << "the server did not start";
   }
   static void TearDownTestSuite() {
-    // Stopped, not killed: the sanitized server's leak check runs at its exit.
-    EXPECT_EQ(serve_->Stop(), 0) << ReadFileBytes(folder_->Path() + "/serve.err").substr(0, 4000);
+    if (serve_) {
+      // Stopped, not killed: the sanitized server's leak check runs at its exit.
+      EXPECT_EQ(serve_->Stop(), 0) << "the server's exit";
+      // Its output whole on any failure (its start's too): the folder goes
+      // now, and a crash's report is only there.
+      if (::testing::UnitTest::GetInstance()->current_test_suite()->Failed()) std::cout << serve_->Output() << std::flush;
+    }
     delete serve_;
     delete folder_;
   }
@@ -168,9 +174,10 @@ TEST_F(ServedFuzz, EveryMutatedDefinitionAndQueryIsAnswered) {
   std::atomic<size_t> next{0};
   std::atomic<int> answered{0}, refused{0};
   std::mutex lock;
-  std::string failure;  // the input whose answer came when the server had ended
-  // Three clients at once, as users of one server would be; the first to
-  // find the server gone names its input and stops the others.
+  std::string failure;  // the inputs whose answers came when the server had ended
+  // Three clients at once, as users of one server would be; each that finds
+  // the server gone names its input and stops the others: a crash of two
+  // inputs at once names both.
   auto client = [&] {
     for (size_t i = next++; i < calls.size(); i = next++) {
       const TFuzzCall& call = calls[i];
@@ -182,15 +189,14 @@ TEST_F(ServedFuzz, EveryMutatedDefinitionAndQueryIsAnswered) {
       }
       std::lock_guard<std::mutex> guard(lock);
       if (!serve_->Ended()) continue;
-      if (failure.empty()) failure = "input " + std::to_string(i) + " (" + call.Method + "): " + call.Input;
+      failure += "\ninput " + std::to_string(i) + " (" + call.Method + "): " + call.Input;
       next = calls.size();
     }
   };
   std::vector<std::thread> clients;
   for (int i = 0; i < 3; ++i) clients.emplace_back(client);
   for (std::thread& thread : clients) thread.join();
-  ASSERT_TRUE(failure.empty()) << "the server ended after " << failure << "\n"
-                               << ReadFileBytes(folder_->Path() + "/serve.err").substr(0, 4000);
+  ASSERT_TRUE(failure.empty()) << "the server ended after one of these:" << failure;
   EXPECT_EQ(answered + refused, static_cast<int>(calls.size()));
   EXPECT_GT(answered, 100) << "enough mutations still run";
   EXPECT_GT(refused, 100) << "enough mutations are refused";
