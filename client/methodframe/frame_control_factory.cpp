@@ -73,7 +73,8 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   editor->SetDataSource(context.DataSource);
   editor->SetFieldName(f.Name);
   editor->SetBounds(0, 0, editor->Width(), 150);
-  if (editor->LeastHeight() > editor->Height()) editor->SetBounds(0, 0, editor->Width(), editor->LeastHeight());
+  if (const int32_t least = editor->LeastHeight(); least > editor->Height())
+    editor->SetBounds(0, 0, editor->Width(), least);
   return editor;
 }
 

@@ -32,11 +32,11 @@ bool IsSeries(const TCubeGridAxis& axis) {
   return axis.FieldCount() - axis.VisibleLevelCount() <= 1 && !AreaHasColumns(axis.MeasuresArea());
 }
 
-// The largest measure count of a multi-measure column of the area, at least 1.
 // The widest a series' cell grows for its labels to lie flat: longer labels
 // stand up or are thinned out instead.
 constexpr int32_t kWidestSeriesCell = 120;
 
+// The largest measure count of a multi-measure column of the area, at least 1.
 int32_t LargestMeasureCount(const TCubeGridAxisArea& area) {
   int32_t m = 1;
   for (int i = 0; i < area.Count(); ++i)

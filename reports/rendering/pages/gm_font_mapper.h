@@ -40,7 +40,8 @@ class TGmFontMapper {
   // share that width by the face's exact widths (fractions carried), which
   // spaces letters evenly where the screen's hinting would not.
   void TextOutScreen(TCanvas& canvas, int x, int y, const std::string& text, const TRect* clip);
-  // The width TextOutScreen draws the text with.
+  // The width TextOutScreen draws the text with; its advances are then
+  // Widths(), to draw the text with once placed.
   int ScreenTextWidth(const TCanvasFont& font, const std::string& text);
   // The per-character advances of the last mapped text.
   const std::vector<int>& Widths() const { return widths_; }

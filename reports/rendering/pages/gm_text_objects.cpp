@@ -99,7 +99,7 @@ void TGmTextBoxObject::Draw(TCanvas& canvas, const TGmDrawInfo& info) {
     const int x = Alignment == taRight    ? inner.Right - width
                   : Alignment == taCenter ? inner.Left + (inner.Width() - width) / 2
                                           : inner.Left;
-    if (!line.empty()) mapper->TextOutScreen(canvas, x, y, line, &inner);
+    if (!line.empty()) canvas.Selected().ExtTextOut(x, y, &inner, line, &mapper->Widths());
     y += lineHeight;
   }
 }
