@@ -54,6 +54,17 @@ void TkuvRecordView::SetDataSource(TDataSource* source) {
   Bind();
 }
 
+TkuvCustomMethodView* TkuvRecordView::MasterView() {
+  TDataSet* master = Master();
+  if (!master) return nullptr;
+  const std::type_info& masterClass = typeid(*master);
+  if (&masterClass != master_class_) {
+    master_is_view_ = dynamic_cast<TkuvCustomMethodView*>(master) != nullptr;
+    master_class_ = &masterClass;
+  }
+  return master_is_view_ ? static_cast<TkuvCustomMethodView*>(master) : nullptr;
+}
+
 TkuvRecordset* TkuvRecordView::MasterParams() {
   TkuvCustomMethodView* master = MasterView();
   return master ? master->GetParamsRecordset() : nullptr;
@@ -128,11 +139,11 @@ void TkuvRecordView::LoadFromMaster() {
   if (stream->GetSize() == 0) return;
   // In one piece: the loader's small reads would each reach the master's file.
   TMemoryStream bytes(ReadRestOfStream(*stream));
-  own_->LoadFromStream(bytes, TakesDefinitions(bytes), TkuvRecordset::TStreamOrigin::Outside);
-  LoadedFromMaster();
+  own_->LoadFromStream(bytes, TakesDefinitions(bytes, own_->Schema()), TkuvRecordset::TStreamOrigin::Outside);
+  LoadedFromMaster(own_->Schema());
 }
 
-bool TkuvRecordView::TakesDefinitions(TStream&) { return GetDynamic(); }
+bool TkuvRecordView::TakesDefinitions(TStream&, const TKUVSymbolDefs*) { return GetDynamic(); }
 
 void TkuvRecordView::InternalOpen() {
   TkuvCustomMethodView* master = owner_field_ ? MasterView() : nullptr;

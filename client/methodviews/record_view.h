@@ -10,6 +10,7 @@
 // master's events instead of following its active state.
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "client/methodviews/custom_method_view.h"
 
@@ -56,11 +57,13 @@ class TkuvRecordView : public TkuvCustomMethodView {
 
  protected:
   // Whether a load from the master takes the definitions the master's
-  // current record holds (bytes: the nested recordset as saved there):
-  // with a dynamic master, each record's own.
-  virtual bool TakesDefinitions(TStream& bytes);
-  // After a load from the master's current record went through.
-  virtual void LoadedFromMaster() {}
+  // current record holds (bytes: the nested recordset as saved there) in
+  // place of those the view holds (schema): with a dynamic master, each
+  // record's own.
+  virtual bool TakesDefinitions(TStream& bytes, const TKUVSymbolDefs* schema);
+  // After a load from the master's current record went through, with the
+  // definitions it left the view (schema).
+  virtual void LoadedFromMaster(const TKUVSymbolDefs*) {}
   void InternalOpen() override;
   void InternalEdit() override;
   void InternalInsert() override;
@@ -70,7 +73,8 @@ class TkuvRecordView : public TkuvCustomMethodView {
 
  private:
   TDataSet* Master() { return MasterLink().DataSet(); }
-  TkuvCustomMethodView* MasterView() { return dynamic_cast<TkuvCustomMethodView*>(Master()); }
+  // The master as a method view, else nullptr.
+  TkuvCustomMethodView* MasterView();
   TkuvRecordset* MasterParams();
   TkuvRecordset* MasterResult();
   void WriteParameter(TkuvRecordset& params);
@@ -88,6 +92,12 @@ class TkuvRecordView : public TkuvCustomMethodView {
   bool binding_ = false;
   bool marking_ = false;  // set while the view puts its master into edit
   bool offering_ = false;  // set while AppendOffered appends
+  // The class of master last seen by MasterView and whether it is a method
+  // view: a view following its master's rows asks for it several times a
+  // row, and a cast across the data set classes costs hundreds of
+  // instructions.
+  const std::type_info* master_class_ = nullptr;
+  bool master_is_view_ = false;
 };
 
 }  // namespace kuv

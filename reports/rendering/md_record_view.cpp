@@ -49,10 +49,9 @@ TMDRecordView::TMDRecordView(TField* owner) : TkuvRecordView(owner) { DataSource
 
 TMDRecordView::~TMDRecordView() { RecordViews.clear(); }
 
-bool TMDRecordView::TakesDefinitions(TStream& bytes) {
-  if (!TkuvRecordView::TakesDefinitions(bytes)) return false;
+bool TMDRecordView::TakesDefinitions(TStream& bytes, const TKUVSymbolDefs* schema) {
+  if (!TkuvRecordView::TakesDefinitions(bytes, schema)) return false;
   std::string definitions = SavedDefinitions(bytes);
-  const TKUVSymbolDefs* schema = GetResultRecordset()->Schema();
   const bool known = !definitions.empty() && definitions == definitions_ && schema && schema == schema_;
   definitions_ = std::move(definitions);
   // A load that fails leaves no schema known.
@@ -60,7 +59,7 @@ bool TMDRecordView::TakesDefinitions(TStream& bytes) {
   return !known;
 }
 
-void TMDRecordView::LoadedFromMaster() { schema_ = GetResultRecordset()->Schema(); }
+void TMDRecordView::LoadedFromMaster(const TKUVSymbolDefs* schema) { schema_ = schema; }
 
 TDataSet* FindPathDataSet(TMDViewLevel top, const std::string& path) {
   if (path.empty()) return top.DataSet;

@@ -27,8 +27,8 @@ class TMDRecordView : public TkuvRecordView {
   // definitions the last row's records were read with serve a row whose
   // records carry the same ones (a parse of them for each row cost about
   // a tenth of a sales table's layout).
-  bool TakesDefinitions(TStream& bytes) override;
-  void LoadedFromMaster() override;
+  bool TakesDefinitions(TStream& bytes, const TKUVSymbolDefs* schema) override;
+  void LoadedFromMaster(const TKUVSymbolDefs* schema) override;
 
  private:
   std::string definitions_;

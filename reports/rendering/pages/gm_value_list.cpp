@@ -1,5 +1,6 @@
 #include "reports/rendering/pages/gm_value_list.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -42,8 +43,15 @@ int32_t TextSize(std::string_view text) {
   return int32_t(text.size());
 }
 
+// A text's type and length, which its bytes follow.
+TTyped TextHead(std::string_view text) {
+  TTyped head(kString);
+  head.Add(TextSize(text));
+  return head;
+}
+
 std::string TypedText(std::string_view text) {
-  std::string typed = std::string(TTyped(kString).Add(TextSize(text)).View());
+  std::string typed = std::string(TextHead(text).View());
   typed.append(text);
   return typed;
 }
@@ -91,14 +99,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A name's first 8 characters folded, packed: most names are shorter, so
-// that one comparison finds them.
-uint64_t NameKey(std::string_view name) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < name.size() && i < sizeof key; ++i) key |= uint64_t(uint8_t(Fold(name[i]))) << (8 * i);
-  return key;
-}
-
 // One of 64 bits per name key: a list whose names' bits lack a name's
 // bit has no such name, and a list being built looks up only new names.
 uint64_t NameBit(uint64_t key) { return uint64_t(1) << ((key * 0x9E3779B97F4A7C15ull) >> 58); }
@@ -134,22 +134,33 @@ std::string Folded(std::string_view name) {
 
 }  // namespace
 
-TGmValueList::TGmValueList() : bytes_(sizeof(int32_t), '\0') {
-  bytes_.reserve(kTypicalRecord);
-  entries_.reserve(kUnindexedEntries);
-}
+TGmValueList::TGmValueList() : bytes_(kTypicalRecord, '\0') { entries_.reserve(kUnindexedEntries); }
 
 TGmValueList::~TGmValueList() = default;
 
 void TGmValueList::Clear() {
-  bytes_.resize(sizeof(int32_t));
+  used_ = sizeof(int32_t);
   entries_.clear();
   index_.reset();
   names_ = 0;
 }
 
-const TGmValueList::TEntry* TGmValueList::Find(std::string_view name) const {
-  const uint64_t key = NameKey(name);
+// A name's first 8 characters folded, packed: most names are shorter, so
+// that one comparison finds them.
+uint64_t TGmValueList::NameKey(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < name.size() && i < sizeof key; ++i) key |= uint64_t(uint8_t(Fold(name[i]))) << (8 * i);
+  return key;
+}
+
+char* TGmValueList::Extend(size_t size) {
+  if (bytes_.size() - used_ < size) bytes_.resize(std::max(2 * bytes_.size(), used_ + size));
+  char* at = bytes_.data() + used_;
+  used_ += size;
+  return at;
+}
+
+const TGmValueList::TEntry* TGmValueList::Find(std::string_view name, uint64_t key) const {
   if (!(names_ & NameBit(key))) return nullptr;
   if (index_) {
     auto found = index_->find(Folded(name));
@@ -174,7 +185,9 @@ void TGmValueList::Index(size_t entry) {
 // A value of another size moves the entries after it.
 void TGmValueList::Replace(size_t entry, std::string_view typedValue) {
   TEntry& replaced = entries_[entry];
+  bytes_.resize(used_);
   bytes_.replace(replaced.Value, replaced.ValueSize, typedValue);
+  used_ = bytes_.size();
   const ptrdiff_t moved = ptrdiff_t(typedValue.size()) - ptrdiff_t(replaced.ValueSize);
   replaced.ValueSize = typedValue.size();
   if (moved == 0) return;
@@ -184,22 +197,26 @@ void TGmValueList::Replace(size_t entry, std::string_view typedValue) {
   }
 }
 
-void TGmValueList::Put(std::string_view name, std::string_view typedValue) {
-  if (const TEntry* present = Find(name)) return Replace(size_t(present - entries_.data()), typedValue);
-  Append(name, typedValue);
+void TGmValueList::Put(std::string_view name, std::string_view head, std::string_view tail) {
+  const uint64_t key = NameKey(name);
+  if (const TEntry* present = Find(name, key)) {
+    std::string typedValue(head);
+    typedValue.append(tail);
+    return Replace(size_t(present - entries_.data()), typedValue);
+  }
+  Append(name, key, head, tail);
 }
 
-void TGmValueList::Append(std::string_view name, std::string_view typedValue) {
+void TGmValueList::Append(std::string_view name, uint64_t key, std::string_view head, std::string_view tail) {
   const int32_t nameSize = TextSize(name);
-  const size_t at = bytes_.size() + sizeof nameSize;
-  // The entry's bytes go in with one growth of the record.
-  bytes_.resize(at + name.size() + typedValue.size());
-  char* entry = bytes_.data() + at;
+  char* entry = Extend(sizeof nameSize + name.size() + head.size() + tail.size()) + sizeof nameSize;
+  const size_t at = size_t(entry - bytes_.data());
   std::memcpy(entry - sizeof nameSize, &nameSize, sizeof nameSize);
   std::memcpy(entry, name.data(), name.size());
-  std::memcpy(entry + name.size(), typedValue.data(), typedValue.size());
-  entries_.push_back({at, uint32_t(nameSize), at + name.size(), typedValue.size(), NameKey(name)});
-  names_ |= NameBit(entries_.back().Key);
+  std::memcpy(entry + name.size(), head.data(), head.size());
+  if (!tail.empty()) std::memcpy(entry + name.size() + head.size(), tail.data(), tail.size());
+  entries_.push_back({at, uint32_t(nameSize), at + name.size(), head.size() + tail.size(), key});
+  names_ |= NameBit(key);
   if (index_ || entries_.size() > kUnindexedEntries) Index(entries_.size() - 1);
 }
 
@@ -213,7 +230,7 @@ void TGmValueList::SetExtended(std::string_view name, Extended value) {
   Put(name, TTyped(kDouble).Add(double(value)).View());
 }
 
-void TGmValueList::SetString(std::string_view name, std::string_view value) { Put(name, TypedText(value)); }
+void TGmValueList::SetString(std::string_view name, std::string_view value) { Put(name, TextHead(value).View(), value); }
 
 void TGmValueList::SetExtPoint(std::string_view name, TGmExtPoint value) {
   Put(name, TTyped(kString).Add(int32_t(2 * kExtendedBytes)).AddExtended(value.X).AddExtended(value.Y).View());
@@ -291,7 +308,7 @@ TGmExtRect TGmValueList::GetExtRect(std::string_view name, const TGmExtRect& def
 void TGmValueList::SaveToStream(TStream& stream) const {
   const int32_t count = Count();
   std::memcpy(bytes_.data(), &count, sizeof count);
-  stream.WriteBuffer(bytes_.data(), int64_t(bytes_.size()));
+  stream.WriteBuffer(bytes_.data(), int64_t(used_));
 }
 
 bool TGmValueList::LoadInPlace(TMemoryStream& stream) {
@@ -317,6 +334,7 @@ bool TGmValueList::LoadInPlace(TMemoryStream& stream) {
     at = value + sizeof(uint16_t) + valueSize;
   }
   bytes_.assign(record.data(), at);
+  used_ = at;
   stream.SetPosition(position + int64_t(at));
   for (const TEntry& entry : found) {
     if (Find(NameOf(entry))) throw Exception("Duplicated item: " + std::string(NameOf(entry)));
@@ -337,8 +355,9 @@ bool TGmValueList::LoadFromStream(TStream& stream) {
   for (int32_t i = 0; i < count; ++i) {
     std::string name = in.ReadExact(in.ReadInteger());
     std::string typed = ReadTypedValue(in);
-    if (Find(name)) throw Exception("Duplicated item: " + name);
-    Append(name, typed);
+    const uint64_t key = NameKey(name);
+    if (Find(name, key)) throw Exception("Duplicated item: " + name);
+    Append(name, key, typed, {});
   }
   return true;
 }

@@ -80,24 +80,34 @@ class TGmValueList {
   static constexpr size_t kUnindexedEntries = 32;
 
   std::string_view NameOf(const TEntry& entry) const { return {bytes_.data() + entry.Name, entry.NameSize}; }
-  const TEntry* Find(std::string_view name) const;
+  const TEntry* Find(std::string_view name) const { return Find(name, NameKey(name)); }
+  // With the name's key (NameKey), which a setter works out once.
+  const TEntry* Find(std::string_view name, uint64_t key) const;
+  static uint64_t NameKey(std::string_view name);
   // The text of a text entry; empty for another form or no entry.
   std::string_view TextOf(const TEntry* entry) const;
   // The raw bytes of a point or rectangle value: empty when absent or
   // empty; a value of another form is converted into held.
   std::string_view RawBytes(std::string_view name, size_t size, std::string& held) const;
-  // Puts the encoded type and value under name: in place of its old value, else at the end.
-  void Put(std::string_view name, std::string_view typedValue);
+  // Puts the encoded type and value under name (head, then tail: a text's
+  // type and length, then its bytes): in place of its old value, else at
+  // the end.
+  void Put(std::string_view name, std::string_view head, std::string_view tail = {});
   // Adds an entry of a name not present.
-  void Append(std::string_view name, std::string_view typedValue);
+  void Append(std::string_view name, uint64_t key, std::string_view head, std::string_view tail);
   void Index(size_t entry);
   void Replace(size_t entry, std::string_view typedValue);
+  // Room for size more bytes of the record at its end; answers where they go.
+  char* Extend(size_t size);
   // A record in memory already in the list's own form taken as it lies;
   // false, with nothing read, for one the general reading converts or refuses.
   bool LoadInPlace(TMemoryStream& stream);
 
-  // The record as written, its count first (filled in when saved).
+  // The record as written, its count first (filled in when saved), in its
+  // first used_ bytes: the rest is room kept for entries to come, so that
+  // an entry is copied in without the string's growth and filling.
   mutable std::string bytes_;
+  size_t used_ = sizeof(int32_t);
   std::vector<TEntry> entries_;
   std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
   uint64_t names_ = 0;  // the bits of the names' keys (NameBit)
