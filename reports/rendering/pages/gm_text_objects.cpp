@@ -146,17 +146,18 @@ void TGmTextBoxObject::LoadFromValueList(const TGmValueList& list) {
   BorderSides = uint8_t(list.GetInteger("BO", 0));
 }
 
+// The text ("T") and a font ("F") are in the list already, where the base
+// put them; a box without a font writes its "F" here.
 void TGmTextBoxObject::SaveToValueList(TGmValueList& list) const {
   TGmBaseTextObject::SaveToValueList(list);
   list.SetExtPoint("XY2", {bounds_.Right, bounds_.Bottom});
   list.SetExtended("TP", TextPadding);
   list.SetExtended("TH", TextHeight);
-  list.SetString("T", text_);
   if (Alignment != taLeft) list.SetInteger("TA", Alignment);
   if (VertAlignment != 0) list.SetInteger("VA", VertAlignment);
   if (!ClipText) list.SetBoolean("CT", false);
   if (!WordBreak) list.SetBoolean("WB", false);
-  list.SetInteger("F", font_.Index());
+  if (!Font()) list.SetInteger("F", font_.Index());
   list.SetInteger("BO", BorderSides);
 }
 

@@ -1,7 +1,6 @@
 #include "reports/rendering/pages/gm_value_list.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "platform/core/exception.h"
@@ -16,42 +15,22 @@ constexpr uint16_t kBoolean = varBoolean, kInteger = varInteger, kDouble = varDo
 // A typical object record's bytes, so that most lists never grow.
 constexpr size_t kTypicalRecord = 320;
 
-// A type and a fixed-size value, laid out as written.
-class TTyped {
- public:
-  explicit TTyped(uint16_t type) { Add(type); }
-  template <class T>
-  TTyped& Add(T value) {
-    std::memcpy(bytes_ + size_, &value, sizeof value);
-    size_ += sizeof value;
-    return *this;
-  }
-  TTyped& AddExtended(Extended value) {
-    EncodeExtended(value, bytes_ + size_);
-    size_ += kExtendedBytes;
-    return *this;
-  }
-  std::string_view View() const { return {bytes_, size_}; }
-
- private:
-  char bytes_[2 + 4 + 4 * kExtendedBytes];
-  size_t size_ = 0;
-};
-
-int32_t TextSize(std::string_view text) {
-  if (text.size() > size_t(INT32_MAX)) throw Exception("Text too long for TkuvVariantTagBag.SaveToStream");
-  return int32_t(text.size());
+// A type and a value, laid out as written.
+std::string Typed(uint16_t type, std::string_view value) {
+  std::string typed(sizeof type, '\0');
+  std::memcpy(typed.data(), &type, sizeof type);
+  typed.append(value);
+  return typed;
 }
 
-// A text's type and length, which its bytes follow.
-TTyped TextHead(std::string_view text) {
-  TTyped head(kString);
-  head.Add(TextSize(text));
-  return head;
+template <class T>
+std::string TypedFixed(uint16_t type, T value) {
+  return Typed(type, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
 }
 
 std::string TypedText(std::string_view text) {
-  std::string typed = std::string(TextHead(text).View());
+  const int32_t size = int32_t(text.size());
+  std::string typed = TypedFixed(kString, size);
   typed.append(text);
   return typed;
 }
@@ -60,17 +39,16 @@ std::string TypedText(std::string_view text) {
 std::string ReadTypedValue(TkuvStream& in) {
   const TVarType type = in.ReadWord();
   switch (type) {
-    case varNull: return std::string(TTyped(varNull).View());
-    case varSmallint: case varInteger: case varByte: return std::string(TTyped(kInteger).Add(in.ReadInteger()).View());
-    case varSingle: case varDouble: case varCurrency: case varDate:
-      return std::string(TTyped(kDouble).Add(in.ReadDouble()).View());
+    case varNull: return Typed(varNull, {});
+    case varSmallint: case varInteger: case varByte: return TypedFixed(kInteger, in.ReadInteger());
+    case varSingle: case varDouble: case varCurrency: case varDate: return TypedFixed(kDouble, in.ReadDouble());
     case varOleStr: case varString: return TypedText(in.ReadExact(in.ReadInteger()));
     case varBoolean: {
       int16_t flag;
       in.ReadBuffer(&flag, sizeof flag);
-      return std::string(TTyped(kBoolean).Add(int16_t(flag != 0 ? -1 : 0)).View());
+      return TypedFixed(kBoolean, int16_t(flag != 0 ? -1 : 0));
     }
-    default: return std::string(TTyped(varEmpty).View());
+    default: return Typed(varEmpty, {});
   }
 }
 
@@ -88,9 +66,9 @@ std::string Raw(const Variant& value, std::string_view name, size_t size) {
   if (!bytes.empty() && bytes.size() < size) throw Exception("Invalid point value: " + std::string(name));
   return bytes;
 }
-// Record names are a few characters: compared here, with a..z folded,
-// without a call per name.
-inline char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+using gm_value_names::Fold;
+using gm_value_names::NameBit;
+using gm_value_names::NameKey;
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -98,10 +76,6 @@ bool SameName(std::string_view a, std::string_view b) {
     if (Fold(a[i]) != Fold(b[i])) return false;
   return true;
 }
-
-// One of 64 bits per name key: a list whose names' bits lack a name's
-// bit has no such name, and a list being built looks up only new names.
-uint64_t NameBit(uint64_t key) { return uint64_t(1) << ((key * 0x9E3779B97F4A7C15ull) >> 58); }
 
 // The size of a value after its type when it lies in the list's own form:
 // a boolean 0 or -1, a text of a length that fits; npos otherwise.
@@ -145,23 +119,11 @@ void TGmValueList::Clear() {
   names_ = 0;
 }
 
-// A name's first 8 characters folded, packed: most names are shorter, so
-// that one comparison finds them.
-uint64_t TGmValueList::NameKey(std::string_view name) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < name.size() && i < sizeof key; ++i) key |= uint64_t(uint8_t(Fold(name[i]))) << (8 * i);
-  return key;
-}
+void TGmValueList::TextTooLong() { throw Exception("Text too long for TkuvVariantTagBag.SaveToStream"); }
 
-char* TGmValueList::Extend(size_t size) {
-  if (bytes_.size() - used_ < size) bytes_.resize(std::max(2 * bytes_.size(), used_ + size));
-  char* at = bytes_.data() + used_;
-  used_ += size;
-  return at;
-}
+void TGmValueList::Grow(size_t size) { bytes_.resize(std::max(2 * bytes_.size(), used_ + size)); }
 
-const TGmValueList::TEntry* TGmValueList::Find(std::string_view name, uint64_t key) const {
-  if (!(names_ & NameBit(key))) return nullptr;
+const TGmValueList::TEntry* TGmValueList::FindKnown(std::string_view name, uint64_t key) const {
   if (index_) {
     auto found = index_->find(Folded(name));
     return found == index_->end() ? nullptr : &entries_[found->second];
@@ -183,8 +145,10 @@ void TGmValueList::Index(size_t entry) {
 }
 
 // A value of another size moves the entries after it.
-void TGmValueList::Replace(size_t entry, std::string_view typedValue) {
+void TGmValueList::Replace(size_t entry, std::string_view head, std::string_view tail) {
   TEntry& replaced = entries_[entry];
+  std::string typedValue(head);
+  typedValue.append(tail);
   bytes_.resize(used_);
   bytes_.replace(replaced.Value, replaced.ValueSize, typedValue);
   used_ = bytes_.size();
@@ -195,52 +159,6 @@ void TGmValueList::Replace(size_t entry, std::string_view typedValue) {
     entries_[i].Name = size_t(ptrdiff_t(entries_[i].Name) + moved);
     entries_[i].Value = size_t(ptrdiff_t(entries_[i].Value) + moved);
   }
-}
-
-void TGmValueList::Put(std::string_view name, std::string_view head, std::string_view tail) {
-  const uint64_t key = NameKey(name);
-  if (const TEntry* present = Find(name, key)) {
-    std::string typedValue(head);
-    typedValue.append(tail);
-    return Replace(size_t(present - entries_.data()), typedValue);
-  }
-  Append(name, key, head, tail);
-}
-
-void TGmValueList::Append(std::string_view name, uint64_t key, std::string_view head, std::string_view tail) {
-  const int32_t nameSize = TextSize(name);
-  char* entry = Extend(sizeof nameSize + name.size() + head.size() + tail.size()) + sizeof nameSize;
-  const size_t at = size_t(entry - bytes_.data());
-  std::memcpy(entry - sizeof nameSize, &nameSize, sizeof nameSize);
-  std::memcpy(entry, name.data(), name.size());
-  std::memcpy(entry + name.size(), head.data(), head.size());
-  if (!tail.empty()) std::memcpy(entry + name.size() + head.size(), tail.data(), tail.size());
-  entries_.push_back({at, uint32_t(nameSize), at + name.size(), head.size() + tail.size(), key});
-  names_ |= NameBit(key);
-  if (index_ || entries_.size() > kUnindexedEntries) Index(entries_.size() - 1);
-}
-
-void TGmValueList::SetBoolean(std::string_view name, bool value) {
-  Put(name, TTyped(kBoolean).Add(int16_t(value ? -1 : 0)).View());
-}
-
-void TGmValueList::SetInteger(std::string_view name, int32_t value) { Put(name, TTyped(kInteger).Add(value).View()); }
-
-void TGmValueList::SetExtended(std::string_view name, Extended value) {
-  Put(name, TTyped(kDouble).Add(double(value)).View());
-}
-
-void TGmValueList::SetString(std::string_view name, std::string_view value) { Put(name, TextHead(value).View(), value); }
-
-void TGmValueList::SetExtPoint(std::string_view name, TGmExtPoint value) {
-  Put(name, TTyped(kString).Add(int32_t(2 * kExtendedBytes)).AddExtended(value.X).AddExtended(value.Y).View());
-}
-
-void TGmValueList::SetExtRect(std::string_view name, const TGmExtRect& value) {
-  TTyped typed(kString);
-  typed.Add(int32_t(4 * kExtendedBytes));
-  for (Extended side : {value.Left, value.Top, value.Right, value.Bottom}) typed.AddExtended(side);
-  Put(name, typed.View());
 }
 
 Variant TGmValueList::GetValue(std::string_view name) const { return GetValueDef(name, Variant()); }

@@ -20,6 +20,9 @@
 // record already encoded: a setter appends (or overwrites) bytes and saving
 // is one write. Names compare with a..z folded; a name set again keeps its
 // place and takes the new value.
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,9 +31,29 @@
 
 #include "platform/core/stream.h"
 #include "platform/values/variant.h"
+#include "reports/rendering/pages/extended_codec.h"
 #include "reports/rendering/pages/gm_units.h"
 
 namespace kuv {
+
+// Record names are a few characters, compared with a..z folded.
+namespace gm_value_names {
+
+constexpr char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// A name's first 8 characters folded, packed: most names are shorter, so
+// that one comparison finds them.
+constexpr uint64_t NameKey(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < name.size() && i < sizeof key; ++i) key |= uint64_t(uint8_t(Fold(name[i]))) << (8 * i);
+  return key;
+}
+
+// One of 64 bits per name key: a list whose names' bits lack a name's
+// bit has no such name, and a list being built looks up only new names.
+constexpr uint64_t NameBit(uint64_t key) { return uint64_t(1) << ((key * 0x9E3779B97F4A7C15ull) >> 58); }
+
+}  // namespace gm_value_names
 
 class TGmValueList {
  public:
@@ -39,17 +62,29 @@ class TGmValueList {
   TGmValueList(const TGmValueList&) = delete;
   TGmValueList& operator=(const TGmValueList&) = delete;
 
-  void SetBoolean(std::string_view name, bool value);
+  // The setters go into each call: a page's objects set their few names by
+  // the thousand, and a name written in the call has its key (NameKey)
+  // worked out when compiled.
+  [[gnu::always_inline]] void SetBoolean(std::string_view name, bool value) { Put(name, TTyped(varBoolean).Add(int16_t(value ? -1 : 0))); }
   bool GetBoolean(std::string_view name, bool def) const;
-  void SetInteger(std::string_view name, int32_t value);
+  [[gnu::always_inline]] void SetInteger(std::string_view name, int32_t value) { Put(name, TTyped(varInteger).Add(value)); }
   int32_t GetInteger(std::string_view name, int32_t def) const;
-  void SetExtended(std::string_view name, Extended value);
+  [[gnu::always_inline]] void SetExtended(std::string_view name, Extended value) { Put(name, TTyped(varDouble).Add(double(value))); }
   Extended GetExtended(std::string_view name, Extended def) const;
-  void SetString(std::string_view name, std::string_view value);
+  [[gnu::always_inline]] void SetString(std::string_view name, std::string_view value) {
+    Put(name, TTyped(varString).Add(TextSize(value)), value);
+  }
   std::string GetString(std::string_view name, std::string_view def) const;
-  void SetExtPoint(std::string_view name, TGmExtPoint value);
+  [[gnu::always_inline]] void SetExtPoint(std::string_view name, TGmExtPoint value) {
+    Put(name, TTyped(varString).Add(int32_t(2 * kExtendedBytes)).AddExtended(value.X).AddExtended(value.Y));
+  }
   TGmExtPoint GetExtPoint(std::string_view name, TGmExtPoint def) const;
-  void SetExtRect(std::string_view name, const TGmExtRect& value);
+  [[gnu::always_inline]] void SetExtRect(std::string_view name, const TGmExtRect& value) {
+    TTyped typed(varString);
+    typed.Add(int32_t(4 * kExtendedBytes));
+    for (Extended side : {value.Left, value.Top, value.Right, value.Bottom}) typed.AddExtended(side);
+    Put(name, typed);
+  }
   TGmExtRect GetExtRect(std::string_view name, const TGmExtRect& def) const;
   void SetIntPoint(std::string_view name, TPoint value) { SetExtPoint(name, {Extended(value.X), Extended(value.Y)}); }
 
@@ -66,6 +101,28 @@ class TGmValueList {
   bool LoadFromStream(TStream& stream);
 
  private:
+  // A type and a fixed-size value, laid out as written.
+  class TTyped {
+   public:
+    explicit TTyped(uint16_t type) { Add(type); }
+    template <class T>
+    TTyped& Add(T value) {
+      std::memcpy(bytes_ + size_, &value, sizeof value);
+      size_ += sizeof value;
+      return *this;
+    }
+    TTyped& AddExtended(Extended value) {
+      EncodeExtended(value, bytes_ + size_);
+      size_ += kExtendedBytes;
+      return *this;
+    }
+    std::string_view View() const { return {bytes_, size_}; }
+
+   private:
+    char bytes_[2 + 4 + 4 * kExtendedBytes];
+    size_t size_ = 0;
+  };
+
   // Where an entry lies in bytes_: its name, then its type and value.
   struct TEntry {
     size_t Name;
@@ -80,10 +137,19 @@ class TGmValueList {
   static constexpr size_t kUnindexedEntries = 32;
 
   std::string_view NameOf(const TEntry& entry) const { return {bytes_.data() + entry.Name, entry.NameSize}; }
-  const TEntry* Find(std::string_view name) const { return Find(name, NameKey(name)); }
-  // With the name's key (NameKey), which a setter works out once.
-  const TEntry* Find(std::string_view name, uint64_t key) const;
-  static uint64_t NameKey(std::string_view name);
+  const TEntry* Find(std::string_view name) const { return Find(name, gm_value_names::NameKey(name)); }
+  // With the name's key, which a setter works out once.
+  const TEntry* Find(std::string_view name, uint64_t key) const {
+    return names_ & gm_value_names::NameBit(key) ? FindKnown(name, key) : nullptr;
+  }
+  // Find for a name whose bit the list's names have.
+  const TEntry* FindKnown(std::string_view name, uint64_t key) const;
+
+  static int32_t TextSize(std::string_view text) {
+    if (text.size() > size_t(INT32_MAX)) TextTooLong();
+    return int32_t(text.size());
+  }
+  [[noreturn]] static void TextTooLong();
   // The text of a text entry; empty for another form or no entry.
   std::string_view TextOf(const TEntry* entry) const;
   // The raw bytes of a point or rectangle value: empty when absent or
@@ -91,14 +157,33 @@ class TGmValueList {
   std::string_view RawBytes(std::string_view name, size_t size, std::string& held) const;
   // Puts the encoded type and value under name (head, then tail: a text's
   // type and length, then its bytes): in place of its old value, else at
-  // the end.
-  void Put(std::string_view name, std::string_view head, std::string_view tail = {});
+  // the end. Put and Append go into each setter's call, where the name's
+  // and value's sizes are known: their copies become a few moves.
+  [[gnu::always_inline]] void Put(std::string_view name, const TTyped& head, std::string_view tail = {}) {
+    const uint64_t key = gm_value_names::NameKey(name);
+    if (const TEntry* present = Find(name, key)) return Replace(size_t(present - entries_.data()), head.View(), tail);
+    Append(name, key, head.View(), tail);
+  }
   // Adds an entry of a name not present.
-  void Append(std::string_view name, uint64_t key, std::string_view head, std::string_view tail);
+  [[gnu::always_inline]] void Append(std::string_view name, uint64_t key, std::string_view head, std::string_view tail) {
+    const int32_t nameSize = TextSize(name);
+    const size_t size = sizeof nameSize + name.size() + head.size() + tail.size();
+    if (bytes_.size() - used_ < size) Grow(size);
+    const size_t at = used_ + sizeof nameSize;
+    char* entry = bytes_.data() + at;
+    std::memcpy(entry - sizeof nameSize, &nameSize, sizeof nameSize);
+    std::memcpy(entry, name.data(), name.size());
+    std::memcpy(entry + name.size(), head.data(), head.size());
+    if (!tail.empty()) std::memcpy(entry + name.size() + head.size(), tail.data(), tail.size());
+    used_ += size;
+    entries_.push_back({at, uint32_t(nameSize), at + name.size(), head.size() + tail.size(), key});
+    names_ |= gm_value_names::NameBit(key);
+    if (index_ || entries_.size() > kUnindexedEntries) Index(entries_.size() - 1);
+  }
   void Index(size_t entry);
-  void Replace(size_t entry, std::string_view typedValue);
-  // Room for size more bytes of the record at its end; answers where they go.
-  char* Extend(size_t size);
+  void Replace(size_t entry, std::string_view head, std::string_view tail);
+  // Room for size more bytes past the record's end.
+  void Grow(size_t size);
   // A record in memory already in the list's own form taken as it lies;
   // false, with nothing read, for one the general reading converts or refuses.
   bool LoadInPlace(TMemoryStream& stream);
