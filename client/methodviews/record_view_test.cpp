@@ -8,6 +8,7 @@
 #include "client/methodviews/parameter_view.h"
 #include "client/methodviews/rules_test_interfaces.h"
 #include "platform/core/stream.h"
+#include "platform/data/memory_data_set_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/recordops/recordops_test_util.h"
 
@@ -137,6 +138,22 @@ TEST(RecordViewRows, TheViewFollowsEveryMoveOfItsMasterAndReadsAnEditedRecordBac
   EXPECT_EQ(products(), prego);
   master.Locate("PEDIDO", Variant(2), {});
   EXPECT_EQ(products(), (test::Texts{"Rebite"}));
+}
+
+// A view's source may be moved to a data set that is no method view, which
+// holds no records for it, and back: the view follows each as it is.
+TEST_F(RecordView, AMasterThatIsNoMethodViewGivesNoItemsAndTheViewFollowsItsMasterBack) {
+  OpenMaster();
+  TItemsView items(master_);
+  ASSERT_EQ(items.view.RecordCount(), 2);
+  test::TMemoryDataSet<int32_t> plain({1, 2}, {"ITENS", TFieldType::ftInteger, 0, 1});
+  plain.Open();
+  items.source.SetDataSet(&plain);
+  items.view.LoadFromMaster();
+  EXPECT_EQ(items.view.GetResultRecordset()->RecordCount(), 0);
+  items.source.SetDataSet(&master_);
+  items.view.LoadFromMaster();
+  EXPECT_EQ(items.view.GetResultRecordset()->RecordCount(), 2);
 }
 
 TEST_F(RecordView, ANestedDataSetFieldsRecordIsWhatADetailsParameterTakes) {

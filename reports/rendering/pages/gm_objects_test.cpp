@@ -275,6 +275,24 @@ TEST_F(PageObjects, TextBoxRecordIsWrittenByTheKeyTable) {
   EXPECT_TRUE(readBox->ClipText);
 }
 
+// A box without a font writes its "F" (-1) after its optional keys and
+// before its sides, where a box with one writes it beside its text.
+TEST_F(PageObjects, ATextBoxWithoutAFontWritesItsFontBeforeItsSides) {
+  TGmTextBoxObject box(table_);
+  box.SetBounds(gmInches, {1, 1, 2, 2});
+  box.SetText("Oi");
+  box.WordBreak = false;
+  const std::string record =
+      I32(gmTextBox) + I32(12) + IntEntry("ID", gmTextBox) + IntEntry("UI", -1) + test::BoolEntry("SC", true) +
+      TextEntry("T", "Oi") + test::Name("CR") + test::U16(256) + I32(40) + std::string(40, '\0') + test::Name("XY") +
+      test::U16(256) + I32(20) + kExtOne + kExtOne + test::Name("XY2") + test::U16(256) + I32(20) + kExtTwo + kExtTwo +
+      test::DoubleEntry("TP", 0) + test::DoubleEntry("TH", 0) + test::BoolEntry("WB", false) + IntEntry("F", -1) +
+      IntEntry("BO", 0);
+  TMemoryStream out;
+  box.SaveToStream(out);
+  EXPECT_EQ(out.ToString(), record);
+}
+
 TEST_F(PageObjects, TextBoxWritesOptionalKeysOnlyOffTheirDefaults) {
   struct Case {
     std::function<void(TGmTextBoxObject&)> Set;
