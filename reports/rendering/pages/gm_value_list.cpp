@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/core/exception.h"
 #include "reports/rendering/pages/extended_codec.h"
@@ -67,7 +68,6 @@ std::string Raw(const Variant& value, std::string_view name, size_t size) {
   return bytes;
 }
 using gm_value_names::Fold;
-using gm_value_names::NameBit;
 using gm_value_names::NameKey;
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -108,13 +108,13 @@ std::string Folded(std::string_view name) {
 
 }  // namespace
 
-TGmValueList::TGmValueList() : bytes_(kTypicalRecord, '\0') { entries_.reserve(kUnindexedEntries); }
+TGmValueList::TGmValueList() : bytes_(kTypicalRecord, '\0'), entries_(kUnindexedEntries) {}
 
 TGmValueList::~TGmValueList() = default;
 
 void TGmValueList::Clear() {
   used_ = sizeof(int32_t);
-  entries_.clear();
+  count_ = 0;
   index_.reset();
   names_ = 0;
 }
@@ -128,7 +128,7 @@ const TGmValueList::TEntry* TGmValueList::FindKnown(std::string_view name, uint6
     auto found = index_->find(Folded(name));
     return found == index_->end() ? nullptr : &entries_[found->second];
   }
-  for (const TEntry& entry : entries_)
+  for (const TEntry& entry : std::span(entries_.data(), count_))
     if (entry.NameSize == name.size() && entry.Key == key &&
         (name.size() <= sizeof key || SameName(NameOf(entry), name)))
       return &entry;
@@ -137,9 +137,9 @@ const TGmValueList::TEntry* TGmValueList::FindKnown(std::string_view name, uint6
 
 void TGmValueList::Index(size_t entry) {
   if (!index_) {
-    if (entries_.size() <= kUnindexedEntries) return;
+    if (count_ <= kUnindexedEntries) return;
     index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
-    for (size_t i = 0; i + 1 < entries_.size(); ++i) index_->emplace(Folded(NameOf(entries_[i])), i);
+    for (size_t i = 0; i + 1 < count_; ++i) index_->emplace(Folded(NameOf(entries_[i])), i);
   }
   index_->emplace(Folded(NameOf(entries_[entry])), entry);
 }
@@ -155,7 +155,7 @@ void TGmValueList::Replace(size_t entry, std::string_view head, std::string_view
   const ptrdiff_t moved = ptrdiff_t(typedValue.size()) - ptrdiff_t(replaced.ValueSize);
   replaced.ValueSize = typedValue.size();
   if (moved == 0) return;
-  for (size_t i = entry + 1; i < entries_.size(); ++i) {
+  for (size_t i = entry + 1; i < count_; ++i) {
     entries_[i].Name = size_t(ptrdiff_t(entries_[i].Name) + moved);
     entries_[i].Value = size_t(ptrdiff_t(entries_[i].Value) + moved);
   }
@@ -256,9 +256,7 @@ bool TGmValueList::LoadInPlace(TMemoryStream& stream) {
   stream.SetPosition(position + int64_t(at));
   for (const TEntry& entry : found) {
     if (Find(NameOf(entry))) throw Exception("Duplicated item: " + std::string(NameOf(entry)));
-    entries_.push_back(entry);
-    names_ |= NameBit(entry.Key);
-    Index(entries_.size() - 1);
+    AddEntry(entry);
   }
   return true;
 }

@@ -20,6 +20,7 @@
 // record already encoded: a setter appends (or overwrites) bytes and saving
 // is one write. Names compare with a..z folded; a name set again keeps its
 // place and takes the new value.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -91,7 +92,7 @@ class TGmValueList {
   // Empty (unassigned) when absent; read back as the form carries it.
   Variant GetValue(std::string_view name) const;
   Variant GetValueDef(std::string_view name, const Variant& def) const;
-  int32_t Count() const { return int32_t(entries_.size()); }
+  int32_t Count() const { return int32_t(count_); }
   void Clear();
 
   void SaveToStream(TStream& stream) const;
@@ -176,9 +177,14 @@ class TGmValueList {
     std::memcpy(entry + name.size(), head.data(), head.size());
     if (!tail.empty()) std::memcpy(entry + name.size() + head.size(), tail.data(), tail.size());
     used_ += size;
-    entries_.push_back({at, uint32_t(nameSize), at + name.size(), head.size() + tail.size(), key});
-    names_ |= gm_value_names::NameBit(key);
-    if (index_ || entries_.size() > kUnindexedEntries) Index(entries_.size() - 1);
+    AddEntry({at, uint32_t(nameSize), at + name.size(), head.size() + tail.size(), key});
+  }
+  // Takes the entry into entries_, its name into names_ and the index.
+  [[gnu::always_inline]] void AddEntry(const TEntry& entry) {
+    if (count_ == entries_.size()) entries_.resize(std::max(2 * count_, kUnindexedEntries));
+    entries_[count_++] = entry;
+    names_ |= gm_value_names::NameBit(entry.Key);
+    if (index_ || count_ > kUnindexedEntries) Index(count_ - 1);
   }
   void Index(size_t entry);
   void Replace(size_t entry, std::string_view head, std::string_view tail);
@@ -193,7 +199,10 @@ class TGmValueList {
   // an entry is copied in without the string's growth and filling.
   mutable std::string bytes_;
   size_t used_ = sizeof(int32_t);
+  // The entries in the first count_ places: the rest is room kept, so that
+  // an entry is stored without the vector's growth check out of line.
   std::vector<TEntry> entries_;
+  size_t count_ = 0;
   std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
   uint64_t names_ = 0;  // the bits of the names' keys (NameBit)
 };
