@@ -50,9 +50,13 @@ constexpr uint64_t NameKey(std::string_view name) {
   return key;
 }
 
-// One of 64 bits per name key: a list whose names' bits lack a name's
-// bit has no such name, and a list being built looks up only new names.
-constexpr uint64_t NameBit(uint64_t key) { return uint64_t(1) << ((key * 0x9E3779B97F4A7C15ull) >> 58); }
+// Two of 64 bits per name key: a list whose names' bits lack one of a
+// name's has no such name, so that a list being built looks up only new
+// names (with one bit, three of a text box's thirteen names met another's).
+constexpr uint64_t NameBits(uint64_t key) {
+  const uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+  return uint64_t(1) << (hash >> 58) | uint64_t(1) << ((hash >> 52) & 63);
+}
 
 }  // namespace gm_value_names
 
@@ -141,7 +145,8 @@ class TGmValueList {
   const TEntry* Find(std::string_view name) const { return Find(name, gm_value_names::NameKey(name)); }
   // With the name's key, which a setter works out once.
   const TEntry* Find(std::string_view name, uint64_t key) const {
-    return names_ & gm_value_names::NameBit(key) ? FindKnown(name, key) : nullptr;
+    const uint64_t bits = gm_value_names::NameBits(key);
+    return (names_ & bits) == bits ? FindKnown(name, key) : nullptr;
   }
   // Find for a name whose bit the list's names have.
   const TEntry* FindKnown(std::string_view name, uint64_t key) const;
@@ -183,7 +188,7 @@ class TGmValueList {
   [[gnu::always_inline]] void AddEntry(const TEntry& entry) {
     if (count_ == entries_.size()) entries_.resize(std::max(2 * count_, kUnindexedEntries));
     entries_[count_++] = entry;
-    names_ |= gm_value_names::NameBit(entry.Key);
+    names_ |= gm_value_names::NameBits(entry.Key);
     if (index_ || count_ > kUnindexedEntries) Index(count_ - 1);
   }
   void Index(size_t entry);
@@ -204,7 +209,7 @@ class TGmValueList {
   std::vector<TEntry> entries_;
   size_t count_ = 0;
   std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
-  uint64_t names_ = 0;  // the bits of the names' keys (NameBit)
+  uint64_t names_ = 0;  // the bits of the names' keys (NameBits)
 };
 
 }  // namespace kuv
