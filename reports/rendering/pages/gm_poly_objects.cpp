@@ -1,11 +1,24 @@
 #include "reports/rendering/pages/gm_poly_objects.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string_view>
 
 namespace kuv {
 
 namespace {
-std::string PointKey(size_t index) { return "XY" + std::to_string(index); }
+// A point's entry name, "XY" and its index: a poly line's record names
+// each of its points.
+class TPointKey {
+ public:
+  explicit TPointKey(size_t index) : size_(size_t(std::to_chars(text_ + 2, std::end(text_), index).ptr - text_)) {}
+  operator std::string_view() const { return {text_, size_}; }
+
+ private:
+  char text_[24] = {'X', 'Y'};
+  size_t size_;
+};
 }  // namespace
 
 TGmPolyPoints TGmPolyBaseObject::GetPoints(int32_t unit) const {
@@ -27,13 +40,13 @@ void TGmPolyBaseObject::LoadFromValueList(const TGmValueList& list) {
   // Every point has its own entry: a count beyond the entries is a fault of the record.
   if (count < 0 || count > list.Count()) throw Exception("Invalid point count: " + std::to_string(count));
   points_.assign(size_t(count), {});
-  for (size_t i = 0; i < points_.size(); ++i) points_[i] = list.GetExtPoint(PointKey(i), {});
+  for (size_t i = 0; i < points_.size(); ++i) points_[i] = list.GetExtPoint(TPointKey(i), {});
 }
 
 void TGmPolyBaseObject::SaveToValueList(TGmValueList& list) const {
   TGmSolidShape::SaveToValueList(list);
   list.SetInteger("SZ", int32_t(points_.size()));
-  for (size_t i = 0; i < points_.size(); ++i) list.SetExtPoint(PointKey(i), points_[i]);
+  for (size_t i = 0; i < points_.size(); ++i) list.SetExtPoint(TPointKey(i), points_[i]);
 }
 
 void TGmPolyBaseObject::OffsetObject(int32_t unit, Extended dx, Extended dy) {
