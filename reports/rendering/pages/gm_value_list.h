@@ -148,7 +148,7 @@ class TGmValueList {
     const uint64_t bits = gm_value_names::NameBits(key);
     return (names_ & bits) == bits ? FindKnown(name, key) : nullptr;
   }
-  // Find for a name whose bit the list's names have.
+  // Find for a name whose bits the list's names have.
   const TEntry* FindKnown(std::string_view name, uint64_t key) const;
 
   static int32_t TextSize(std::string_view text) {
