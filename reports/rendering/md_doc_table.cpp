@@ -39,13 +39,13 @@ bool IsValueText(const std::string& text) {
 // the last).
 template <class TVisit>
 void ForEachPart(std::string_view text, bool words, TVisit&& visit) {
-  const std::string_view separators = words ? " \r\n" : "\r\n";
-  for (size_t start = 0;;) {
-    const size_t end = text.find_first_of(separators, start);
-    if (end == std::string_view::npos) return visit(text.substr(start), '\0');
-    visit(text.substr(start, end - start), text[end]);
-    start = end + 1;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n' && !(words && text[i] == ' ')) continue;
+    visit(text.substr(start, i - start), text[i]);
+    start = i + 1;
   }
+  visit(text.substr(start), '\0');
 }
 
 // The text with each of its parts passed through map, what separates them kept.
@@ -321,6 +321,7 @@ void TMDDocTable::DrawCellLines(const TRect& rect, uint8_t flags) {
                                  {Extended(rect.Right), Extended(rect.Top)}, {Extended(rect.Right), Extended(rect.Bottom)},
                                  {Extended(rect.Left), Extended(rect.Bottom)}};
   TGmPolyPoints line;
+  line.reserve(std::size(corners));
   auto flush = [&] {
     if (line.size() >= 2) {
       canvas.Polyline(line, int32_t(line.size()) - 1, gmPixels);
