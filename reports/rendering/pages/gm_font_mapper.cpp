@@ -162,12 +162,11 @@ int TGmFontMapper::LineHeight(const TCanvasFont& font) {
 }
 
 const TGmFontMapper::TFontMetrics& TGmFontMapper::Metrics(const TCanvasFont& font) {
-  for (const TKeptMetrics& kept : metrics_)
-    if (kept.Metrics.Widths && kept.Font == font) return kept.Metrics;
-  TKeptMetrics& kept = metrics_[nextMetrics_];
-  nextMetrics_ = (nextMetrics_ + 1) % kKeptMetrics;
-  kept = {font, {LineHeight(font), &CharacterWidths(font)}};  // the width tables never move
-  return kept.Metrics;
+  if (!metrics_.Widths || !(metricsFont_ == font)) {
+    metrics_ = {LineHeight(font), &CharacterWidths(font)};  // the width tables never move
+    metricsFont_ = font;
+  }
+  return metrics_;
 }
 
 int TGmFontMapper::TFontMetrics::TextHeight(const std::string& text) const {

@@ -4,7 +4,6 @@
 // target, so that text lands in the same place on every device. One mapper
 // serves the process: every use lies between AcquireFontMapper and
 // ReleaseFontMapper (one lock).
-#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,10 +64,9 @@ class TGmFontMapper {
   void MapScreenWidths(const TCanvasFont& font, const std::string& text);
   // At the mapper resolution: the height of one line, cached per font.
   int LineHeight(const TCanvasFont& font);
-  // What wrapping asks of a font, kept for the last few fonts asked: a
-  // report wraps cell after cell in the few fonts of its rows (a table's
-  // rows take turns with its totals' and its columns' fonts), and each key
-  // lookup costs more than the wrap of a short text.
+  // What wrapping asks of a font, kept for the last font asked: a report
+  // wraps cell after cell in one font, and each key lookup costs more than
+  // the wrap of a short text.
   struct TFontMetrics {
     int LineHeight = 0;
     const std::vector<int>* Widths = nullptr;
@@ -93,14 +91,8 @@ class TGmFontMapper {
   std::vector<int> widths_;
   TScaledWidths scaled_;
   std::map<std::string, int> lineHeights_;
-  struct TKeptMetrics {
-    TCanvasFont Font;
-    TFontMetrics Metrics;
-  };
-  static constexpr size_t kKeptMetrics = 4;
-  // The fonts last asked, the one kept longest replaced first.
-  std::array<TKeptMetrics, kKeptMetrics> metrics_;
-  size_t nextMetrics_ = 0;
+  TCanvasFont metricsFont_;
+  TFontMetrics metrics_;
   std::unordered_map<std::string, std::vector<int>> characterWidths_;
 };
 
