@@ -40,6 +40,7 @@ void TMetafile::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
   encoded_.clear();
+  hashed_ = false;
 }
 
 void TMetafile::AddRecord(uint32_t type, std::string_view fields) {
@@ -50,6 +51,7 @@ void TMetafile::AddRecord(uint32_t type, std::string_view fields) {
   records_ += out.Out();
   ++count_;
   encoded_.clear();
+  hashed_ = false;
 }
 
 void TMetafile::LoadFromStream(TStream& stream) {
@@ -128,6 +130,15 @@ const std::string& TMetafile::SavedBytes() {
   return encoded_;
 }
 
+size_t TMetafile::SavedBytesHash() {
+  const std::string& bytes = SavedBytes();
+  if (!hashed_) {
+    encodedHash_ = std::hash<std::string_view>()(bytes);
+    hashed_ = true;
+  }
+  return encodedHash_;
+}
+
 void TMetafile::Play(TDeviceContext& dc) const {
   dc.SaveDC();
   PlayEmfRecords(records_, &dc);
@@ -156,6 +167,8 @@ void TMetafile::Assign(TGraphic& source) {
     records_ = metafile->records_;
     count_ = metafile->count_;
     encoded_ = metafile->encoded_;
+    encodedHash_ = metafile->encodedHash_;
+    hashed_ = metafile->hashed_;
     return;
   }
   SetSize(source.Width(), source.Height());

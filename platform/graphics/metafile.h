@@ -29,6 +29,10 @@ class TMetafile : public TGraphic {
   void SaveToStream(TStream& stream) override;
   // The bytes SaveToStream writes, made once and kept with the picture.
   const std::string& SavedBytes();
+  // Their hash (std::hash of the bytes), made once and kept with them: a
+  // page's picture list knows its pictures by it, and a table's cells add
+  // copies of a few kept pictures row after row.
+  size_t SavedBytesHash();
   // Replays the records into a raster of the picture's size, stretched into dest.
   void Draw(TDeviceContext& dc, const TRect& dest) override;
   // Another metafile's records; any other picture: its size, and the
@@ -53,6 +57,8 @@ class TMetafile : public TGraphic {
   std::string records_;
   size_t count_ = 0;
   std::string encoded_;  // the bytes read, written back unchanged
+  size_t encodedHash_ = 0;
+  bool hashed_ = false;  // encodedHash_ is the hash of encoded_
 };
 
 // True when the bytes start as an enhanced metafile (its header record and

@@ -2,10 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace kuv {
 
 namespace {
+
+constexpr double kWholeDigitsBelow = 1e15;
+
 void TrimTrailingZeros(TFloatDecimal& dec) {
   while (!dec.Digits.empty() && dec.Digits.back() == '0') dec.Digits.pop_back();
   if (dec.Digits.empty()) dec.Exponent = 0;
@@ -16,6 +20,17 @@ TFloatDecimal FloatToDecimal(double value, int precision) {
   TFloatDecimal dec;
   dec.Negative = std::signbit(value);
   if (value == 0) return dec;
+  // A whole number below 10^15 is its own digits, exactly: the 17 digits
+  // below would be the same followed by zeros (a table's quantities and
+  // counts go this way, at a fraction of the cost).
+  if (const double magnitude = std::fabs(value); magnitude < kWholeDigitsBelow && magnitude == std::trunc(magnitude)) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, uint64_t(magnitude)).ptr;
+    dec.Digits.assign(digits, end);
+    dec.Exponent = int(end - digits);
+    RoundDecimals(dec, precision - dec.Exponent);
+    return dec;
+  }
   // 17 significant digits pin the binary value down; the rounding to the
   // wanted precision is then half away from zero, as the platform rounds.
   // to_chars ignores the C locale.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/values/display_locale.h"
+#include "platform/values/float_decimal.h"
 #include "platform/values/separators_fixture.h"
 #include "platform/values/value_errors.h"
 
@@ -42,6 +43,34 @@ TEST_F(NumberFormatTest, FloatToStrUsesFifteenDigitsAndTheShorterNotation) {
       {0.999999999999999944, "1"},
   };
   for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
+}
+
+// Whole numbers below 10^15 take their digits straight from the integer;
+// larger ones and fractions from the 17-digit form: both round alike.
+TEST(FloatDecimal, WholeNumbersRoundToTheirSignificantDigits) {
+  struct Case {
+    double value;
+    int precision;
+    const char* digits;
+    int exponent;
+  } cases[] = {
+      {1, 17, "1", 1},
+      {-120, 15, "12", 3},
+      {123450, 4, "1235", 6},
+      {123449, 4, "1234", 6},
+      {999999999999999, 15, "999999999999999", 15},
+      {999999999999999, 3, "1", 16},
+      {1e15, 15, "1", 16},
+      {1234567890123456, 15, "123456789012346", 16},
+      {2.5, 1, "3", 1},
+      {0.5, 15, "5", 0},
+  };
+  for (const Case& c : cases) {
+    const TFloatDecimal dec = FloatToDecimal(c.value, c.precision);
+    EXPECT_EQ(dec.Digits, c.digits) << c.value << " to " << c.precision;
+    EXPECT_EQ(dec.Exponent, c.exponent) << c.value << " to " << c.precision;
+    EXPECT_EQ(dec.Negative, c.value < 0) << c.value;
+  }
 }
 
 TEST_F(NumberFormatTest, FloatToStrWritesTheDecimalSeparator) {

@@ -21,6 +21,11 @@ void ReadIntegers(TXmlElement element, const char* const* names, int32_t* values
   for (int i = 0; i < count; ++i) values[i] = element.StrictIntAttribute(names[i]);
 }
 
+TTextAlignment TypeAlignment(TMDCustomDataItem& item) {
+  const int32_t type = item.GetExprInfo().DataType;
+  return type == ftInteger || type == ftFloat || type == ftCurrency ? taRight : taLeft;
+}
+
 std::unique_ptr<TMDTextStyle> NamedStyle(const char* name) {
   auto style = std::make_unique<TMDTextStyle>();
   style->SetName(name);
@@ -122,10 +127,12 @@ void TMDLayoutItem::ReadConditionalStyles(TXmlElement element) {
 }
 
 TTextAlignment GetDataItemAlignment(TMDCustomDataItem& item) {
-  if (auto* layout = dynamic_cast<TMDLayoutItem*>(&item); layout && layout->GetAlignment() != taAuto)
-    return layout->GetAlignment();
-  const int32_t type = item.GetExprInfo().DataType;
-  return type == ftInteger || type == ftFloat || type == ftCurrency ? taRight : taLeft;
+  if (auto* layout = dynamic_cast<TMDLayoutItem*>(&item)) return GetDataItemAlignment(*layout);
+  return TypeAlignment(item);
+}
+
+TTextAlignment GetDataItemAlignment(TMDLayoutItem& item) {
+  return item.GetAlignment() != taAuto ? item.GetAlignment() : TypeAlignment(item);
 }
 
 }  // namespace kuv::Reports

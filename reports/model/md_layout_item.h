@@ -85,5 +85,8 @@ class TMDLayoutItem : public TMDDataItem, public IMDTextFormat {
 // The layout item's alignment unless automatic; then right for integers,
 // floats and currency, left for everything else.
 TTextAlignment GetDataItemAlignment(TMDCustomDataItem& item);
+// The same for an item known to be a layout item, without searching the
+// class tree for it (a table asks for every cell of every row).
+TTextAlignment GetDataItemAlignment(TMDLayoutItem& item);
 
 }  // namespace kuv::Reports

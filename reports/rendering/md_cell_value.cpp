@@ -7,6 +7,7 @@
 #include "client/ui/image_manager.h"
 #include "platform/graphics/metafile.h"
 #include "platform/data/shown_field_text.h"
+#include "reports/rendering/md_record_view.h"
 #include "server/common/objects/stream_istream_adapter.h"
 
 namespace kuv::Reports {
@@ -50,5 +51,7 @@ TMDDrillPosition DrillPosition(TDataSet& dataSet) {
   for (size_t i = 0; i < chain.size() && i < position.size(); ++i) position[i] = chain[i]->RecNo();
   return position;
 }
+
+TMDDrillRecord DrillRecord(TDataSet& dataSet) { return {GetViewPath(dataSet), DrillPosition(dataSet)}; }
 
 }  // namespace kuv::Reports

@@ -26,4 +26,14 @@ std::string FieldText(TField& field, const std::string& itemFormat);
 // most kDrillPositions of them; the rest 0.
 TMDDrillPosition DrillPosition(TDataSet& dataSet);
 
+// Where the drill entries of a record's cells lead: the data set's view
+// path (the entries' key) and the chain's record numbers. The cells of one
+// record share it, found once: it costs two searches of the class tree and
+// a walk of the chain.
+struct TMDDrillRecord {
+  std::string Key;
+  TMDDrillPosition Position{};
+};
+TMDDrillRecord DrillRecord(TDataSet& dataSet);
+
 }  // namespace kuv::Reports

@@ -87,6 +87,9 @@ struct TTableRowContext {
   // The row's total record, sought by the first cell that needs it and kept
   // for the row's other cells; nullptr while none was found.
   TDataSet* Totals = nullptr;
+  // The drill key and record numbers of the row's record, found for its
+  // first value cell and kept for the others.
+  std::optional<TMDDrillRecord> Drill;
   // The height of the table's data row in its layout grid, pixels.
   int32_t RowHeight = 0;
   // Drawn cut at the page bottom rather than moved to the next page.

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string_view>
 
 #include "platform/graphics/picture_kinds.h"
 #include "platform/text/ansi_case.h"
 #include "reports/model/md_measure_dc.h"
-#include "reports/rendering/md_cell_value.h"
 #include "reports/rendering/md_preview.h"
-#include "reports/rendering/md_record_view.h"
 #include "reports/rendering/pages/gm_font.h"
 
 namespace kuv::Reports {
@@ -37,21 +34,29 @@ bool IsValueText(const std::string& text) {
   return digit;
 }
 
-// The text with each of its parts (its words when words is set, else its
-// lines) passed through map, what separates them kept.
-std::string MapParts(const std::string& text, bool words, const std::function<std::string(const std::string&)>& map) {
-  const std::string_view separators = words ? " \r\n" : "\r\n";
-  std::string out, part;
-  for (char c : text) {
-    if (separators.find(c) == std::string_view::npos) {
-      part += c;
-      continue;
-    }
-    out += map(part);
-    part.clear();
-    out += c;
+// Calls visit(part, separator) for each part of the text (its words when
+// words is set, else its lines), with the character after it ('\0' after
+// the last).
+template <class TVisit>
+void ForEachPart(std::string_view text, bool words, TVisit&& visit) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n' && !(words && text[i] == ' ')) continue;
+    visit(text.substr(start, i - start), text[i]);
+    start = i + 1;
   }
-  return out + map(part);
+  visit(text.substr(start), '\0');
+}
+
+// The text with each of its parts passed through map, what separates them kept.
+template <class TMap>
+std::string MapParts(std::string_view text, bool words, TMap&& map) {
+  std::string out;
+  ForEachPart(text, words, [&](std::string_view part, char separator) {
+    out += map(std::string(part));
+    if (separator != '\0') out += separator;
+  });
+  return out;
 }
 
 bool IsTrue(TMD3Bool value) { return value == vlTrue; }
@@ -78,9 +83,9 @@ std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source) {
 
 TMDDocTableColumn::TMDDocTableColumn() : Font(ArialFont(10)) {}
 
-std::string TMDDocTableColumn::RemainingText() const {
+std::string_view TMDDocTableColumn::RemainingText() const {
   size_t from = size_t(std::max(TextStart, 1) - 1);
-  return from < Text.size() ? Text.substr(from) : std::string();
+  return from < Text.size() ? std::string_view(Text).substr(from) : std::string_view();
 }
 
 TMDDocTable::TMDDocTable(TMDPreview& preview, int32_t x, int32_t y, IMDBorderTableStyle* borderStyle,
@@ -135,6 +140,12 @@ void TMDDocTable::SetItemText(int32_t index, IMDDataItem& item, const std::strin
 }
 
 void TMDDocTable::SetCellValue(int32_t index, TMDLayoutItem& item, TDataSet& dataSet) {
+  std::optional<TMDDrillRecord> drill;
+  SetCellValue(index, item, dataSet, drill);
+}
+
+void TMDDocTable::SetCellValue(int32_t index, TMDLayoutItem& item, TDataSet& dataSet,
+                               std::optional<TMDDrillRecord>& drill) {
   TField* field = nullptr;
   try {
     field = &dataSet.FieldByName(item.ResultFieldName);
@@ -147,12 +158,12 @@ void TMDDocTable::SetCellValue(int32_t index, TMDLayoutItem& item, TDataSet& dat
     SetCellText(index, kCellErrorText);
     return;
   }
-  AddDrillEntry(index, *field, dataSet);
+  if (!drill) drill = DrillRecord(dataSet);
+  AddDrillEntry(index, *field, *drill);
 }
 
-void TMDDocTable::AddDrillEntry(int32_t index, TField& field, TDataSet& dataSet) {
-  Column(index).DrillNumber =
-      preview_.DrillMap().AddEntry(GetViewPath(dataSet), DrillPosition(dataSet), field.FieldNo());
+void TMDDocTable::AddDrillEntry(int32_t index, TField& field, const TMDDrillRecord& drill) {
+  Column(index).DrillNumber = preview_.DrillMap().AddEntry(drill.Key, drill.Position, field.FieldNo());
 }
 
 int32_t TMDDocTable::CellWidth(int32_t index) const {
@@ -188,10 +199,9 @@ int32_t TMDDocTable::NeededWidth(int32_t index) const {
   canvas.Font = cell.Font;
   const int32_t extra = TextMargins() + 1;
   int32_t widest = SpanWidth(index);
-  MapParts(cell.RemainingText(), cell.WordWrap, [&](const std::string& part) {
+  ForEachPart(cell.RemainingText(), cell.WordWrap, [&](std::string_view part, char) {
     if (preview_.TextWidths.Bound(canvas, part) + extra > widest)
-      widest = std::max(widest, canvas.TextWidth(part) + extra);
-    return part;
+      widest = std::max(widest, canvas.TextWidth(std::string(part)) + extra);
   });
   return widest;
 }
@@ -244,7 +254,7 @@ double TMDDocTable::MeasureRow() {
     if (cell.Picture && !cell.Picture->Empty()) {
       if (FixedHeight == 0)
         height = std::max<double>(height, Round(double(width) / cell.Picture->Width() * cell.Picture->Height()));
-    } else if (std::string text = cell.RemainingText(); !text.empty()) {
+    } else if (std::string text(cell.RemainingText()); !text.empty()) {
       canvas.WordBreak = cell.WordWrap;
       canvas.SetFont(cell.Font);
       height = std::max<double>(height, double(canvas.TextBoxHeight(text, gmPixels, width, &cell.Layout)));
@@ -298,7 +308,7 @@ void TMDDocTable::DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t fl
   canvas.SetFont(cell.Font);
   canvas.Brush = {cell.Color, TBrushStyle::bsSolid};
   int32_t fitted = 0;
-  canvas.TextBoxEx(cell.RemainingText(), cell.Alignment, fitted, gmPixels, flags, 0,
+  canvas.TextBoxEx(std::string(cell.RemainingText()), cell.Alignment, fitted, gmPixels, flags, 0,
                    canvas.TextBoxPadding.AsUnit(gmPixels), box.Left, box.Top, box.Right, box.Bottom, &cell.Layout);
   canvas.LastObject->UserData = cell.DrillNumber + 1;
   cell.TextStart = std::max(cell.TextStart, 1) + fitted;
@@ -311,6 +321,7 @@ void TMDDocTable::DrawCellLines(const TRect& rect, uint8_t flags) {
                                  {Extended(rect.Right), Extended(rect.Top)}, {Extended(rect.Right), Extended(rect.Bottom)},
                                  {Extended(rect.Left), Extended(rect.Bottom)}};
   TGmPolyPoints line;
+  line.reserve(std::size(corners));
   auto flush = [&] {
     if (line.size() >= 2) {
       canvas.Polyline(line, int32_t(line.size()) - 1, gmPixels);

@@ -8,7 +8,9 @@
 // object carries. Positions are pixels of the page canvas.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/data_set.h"
@@ -16,6 +18,7 @@
 #include "platform/graphics/graphic.h"
 #include "reports/items/tables/md_border_table_style.h"
 #include "reports/model/md_layout_item.h"
+#include "reports/rendering/md_cell_value.h"
 #include "reports/rendering/md_deep_ptr.h"
 #include "reports/rendering/pages/gm_canvas.h"
 
@@ -64,8 +67,8 @@ class TMDDocTableColumn {
   // The text as the row's measure wrapped it, for drawing it.
   TGmTextBoxLayout Layout;
 
-  // The text from TextStart on.
-  std::string RemainingText() const;
+  // The text from TextStart on, within Text (valid while Text is unchanged).
+  std::string_view RemainingText() const;
 };
 
 class TMDDocTable {
@@ -92,7 +95,9 @@ class TMDDocTable {
   void SetItemText(int32_t cell, IMDDataItem& item, const std::string& text);
   // The item's field of the data set's current record, as picture or
   // formatted text, with a drill entry; any failure shows "!ERRO!" and
-  // records no drill entry.
+  // records no drill entry. The record's drill key and numbers are found
+  // into drill when it holds none, and kept there for its other cells.
+  void SetCellValue(int32_t cell, TMDLayoutItem& item, TDataSet& dataSet, std::optional<TMDDrillRecord>& drill);
   void SetCellValue(int32_t cell, TMDLayoutItem& item, TDataSet& dataSet);
 
   // Where a cell's box starts: the table's left plus the cells before it.
@@ -139,7 +144,7 @@ class TMDDocTable {
   void FitText(int32_t index);
   void DrawPicture(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
   void DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
-  void AddDrillEntry(int32_t cell, TField& field, TDataSet& dataSet);
+  void AddDrillEntry(int32_t cell, TField& field, const TMDDrillRecord& drill);
 
   TMDPreview& preview_;
   std::vector<TDeepPtr<TMDDocTableColumn>> columns_;

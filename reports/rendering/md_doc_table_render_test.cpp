@@ -88,6 +88,21 @@ TEST_F(TableRender, BreaksCloseWithTheirTotalsAndTheTableWithTheGrandTotal) {
   EXPECT_EQ(item.Child(1).Caption, "SP");
 }
 
+// The cells of a data row share their record's drill key and numbers,
+// found once a row: each row's cells lead to that row's record.
+TEST_F(TableRender, EachDataRowsCellsLeadToThatRowsRecord) {
+  Load(Testing::Report({Table(Dim("carteira.nome"), kFaturamento, kByUf)}));
+  TRect rect{0, 96, 600, 96};
+  renderer->RenderBody(document.MasterPage(), rect, false);
+  const TMDDrillMap& drill = renderer->Preview->DrillMap();
+  auto record = [&](const std::string& text) { return drill.Entry(TextObject(text).UserData - 1).Position; };
+  EXPECT_EQ(record("Caio"), record("20.00")) << "the name and the value of one row";
+  EXPECT_EQ(record("Ana"), record("15.00"));
+  EXPECT_EQ(record("Bia"), record("7.00"));
+  EXPECT_NE(record("Ana"), record("Caio")) << "each row its own record";
+  EXPECT_NE(record("Bia"), record("Ana"));
+}
+
 TEST_F(TableRender, AColsItemWithATotalClosesWithASubTotalRow) {
   Load(Testing::Report({Table(Dim("carteira.uf") + Dim("carteira.nome"), kFaturamento)}));
   TRect rect{0, 96, 600, 96};

@@ -119,7 +119,7 @@ void TMDDocRenderer::SetIndicatorCellValue(int32_t column, TMDTableLayoutItem& i
     TMDRecordView* view = &dataSet == &PageDataSet() ? FindRecordView(RecordViews, sparkline->DataSetPath) : nullptr;
     SetSparklineCell(table, column, *sparkline, dataSet, row, view);
   } else {
-    table.SetCellValue(column, item, dataSet);
+    table.SetCellValue(column, item, dataSet, row.Drill);
   }
 }
 

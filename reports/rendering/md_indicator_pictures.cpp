@@ -208,9 +208,9 @@ class TPictureCache {
         return drawn;
       }
       picture = draw();
-      // Encoded once: the copies carry the bytes that a page's picture
-      // list knows its pictures by.
-      picture->SavedBytes();
+      // Encoded and hashed once: the copies carry the bytes and their
+      // hash, which a page's picture list knows its pictures by.
+      picture->SavedBytesHash();
     }
     auto copy = std::make_unique<TMetafile>();
     copy->Assign(*picture);

@@ -13,7 +13,7 @@ TTextWidthBound::TFontWidths& TTextWidthBound::WidthsOf(const TCanvasFont& font)
   return added;
 }
 
-int32_t TTextWidthBound::Bound(TCanvas& canvas, const std::string& text) {
+int32_t TTextWidthBound::Bound(TCanvas& canvas, std::string_view text) {
   std::array<int32_t, 256>& widths = WidthsOf(canvas.Font).Widths;
   int32_t bound = 0;
   for (char c : text) {

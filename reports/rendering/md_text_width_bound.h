@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/canvas.h"
@@ -17,7 +18,7 @@ namespace kuv::Reports {
 class TTextWidthBound {
  public:
   // In the canvas's current font.
-  int32_t Bound(TCanvas& canvas, const std::string& text);
+  int32_t Bound(TCanvas& canvas, std::string_view text);
 
  private:
   struct TFontWidths {

@@ -79,7 +79,6 @@ class TGmVisibleObject : public TGmBaseObject {
   virtual void GetBoundsCorners(const TGmDrawInfo& info, TPoint corners[4]) = 0;
 
   bool Selectable = true;
-  std::function<void(TGmVisibleObject&, int)> OnOrderChange;
 };
 
 // The four corners of a device rectangle.

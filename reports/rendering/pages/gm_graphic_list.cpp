@@ -1,6 +1,5 @@
 #include "reports/rendering/pages/gm_graphic_list.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +25,11 @@ std::string_view ClassOfKind(uint8_t kind) {
 
 bool IsClass(const TGraphic& graphic, std::string_view name) { return AnsiSameText(graphic.ClassName(), name); }
 
-// The bytes a metafile saves, which it keeps: a picture added again and
-// the entries it is compared with are not written out each time.
+// The bytes a metafile saves and their hash, which it keeps: a picture
+// added again and the entries it is compared with are not written out nor
+// hashed each time.
 std::string_view SavedBytes(TGraphic& metafile) { return static_cast<TMetafile&>(metafile).SavedBytes(); }
+size_t SavedBytesHash(TGraphic& metafile) { return static_cast<TMetafile&>(metafile).SavedBytesHash(); }
 
 }  // namespace
 
@@ -51,7 +52,8 @@ TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
   // A metafile is known by the bytes it saves.
   const bool metafile = KindOf(graphic) == gkMetafile && !graphic.Empty() && dynamic_cast<TMetafile*>(&graphic);
   const std::string_view bytes = metafile ? SavedBytes(graphic) : std::string_view();
-  if (TGraphic* equal = metafile ? EqualMetafile(bytes) : nullptr) {
+  const size_t hash = metafile ? SavedBytesHash(graphic) : 0;
+  if (TGraphic* equal = metafile ? EqualMetafile(bytes, hash) : nullptr) {
     AddReference(PositionOf(equal));
     return equal;
   }
@@ -60,15 +62,14 @@ TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
   if (auto* bitmap = dynamic_cast<TBitmap*>(copy.get())) bitmap->Dormant();
   TGraphic* added = Append(std::move(copy), 1);
   if (metafile) {
-    const size_t hash = std::hash<std::string_view>()(bytes);
     metafiles_.emplace(hash, added);
     metafileHashes_.emplace(added, hash);
   }
   return added;
 }
 
-TGraphic* TGmGraphicList::EqualMetafile(std::string_view bytes) const {
-  auto [first, last] = metafiles_.equal_range(std::hash<std::string_view>()(bytes));
+TGraphic* TGmGraphicList::EqualMetafile(std::string_view bytes, size_t hash) const {
+  auto [first, last] = metafiles_.equal_range(hash);
   for (auto it = first; it != last; ++it)
     if (SavedBytes(*it->second) == bytes) return it->second;
   return nullptr;

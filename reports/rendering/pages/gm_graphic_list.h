@@ -43,8 +43,8 @@ class TGmGraphicList : public TGmResourceList<TGraphic> {
   void Removing(const TGraphic& graphic) override;
 
  private:
-  // The added metafile that saves the same bytes; nullptr when none.
-  TGraphic* EqualMetafile(std::string_view bytes) const;
+  // The added metafile that saves the same bytes (of that hash); nullptr when none.
+  TGraphic* EqualMetafile(std::string_view bytes, size_t hash) const;
 
   // The added metafiles by the hash of their saved bytes, and back.
   std::unordered_multimap<size_t, TGraphic*> metafiles_;

@@ -30,6 +30,8 @@ TGmPolyPoints TGmPolyBaseObject::GetPoints(int32_t unit) const {
 
 void TGmPolyBaseObject::SetPoints(int32_t unit, const TGmPolyPoints& points) {
   points_.clear();
+  // Room for just these: a table's cell lines are a few points each.
+  points_.reserve(points.size());
   for (const TGmExtPoint& p : points) points_.push_back(ConvertPoint(unit, gmInches, p));
   Changed();
 }

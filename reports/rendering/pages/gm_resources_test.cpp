@@ -264,6 +264,42 @@ TEST(GmResources, EqualMetafilesAreKeptOnceAndCounted) {
   EXPECT_EQ(list.ReferenceCounts(), (std::vector<int32_t>{1}));
 }
 
+// A metafile keeps the hash of its bytes: drawn on, resized or read again
+// it is known by its new bytes, and a copy by the same ones.
+TEST(GmResources, AMetafileIsKnownByItsBytesAsTheyAreNow) {
+  auto twoBars = [] {
+    std::unique_ptr<TMetafile> bars = Bar(40);
+    bars->NewCanvas()->Rectangle({0, 1, 20, 9});
+    return bars;
+  };
+  TGmGraphicList list;
+  std::unique_ptr<TMetafile> bar = Bar(40);
+  TGraphic* one = list.AddGraphic(*bar);
+  bar->NewCanvas()->Rectangle({0, 1, 20, 9});
+  TGraphic* drawnOn = list.AddGraphic(*bar);
+  EXPECT_NE(drawnOn, one);
+  EXPECT_EQ(list.AddGraphic(*twoBars()), drawnOn) << "drawn on: known by its new bytes";
+
+  TMetafile copy;
+  copy.Assign(*bar);
+  EXPECT_EQ(list.AddGraphic(copy), drawnOn) << "a copy by the same bytes";
+
+  auto resize = [](std::unique_ptr<TMetafile> picture) {
+    picture->SetSize(100, 11);
+    return picture;
+  };
+  std::unique_ptr<TMetafile> resized = Bar(40);
+  list.AddGraphic(*resized);
+  resized = resize(std::move(resized));
+  EXPECT_EQ(list.AddGraphic(*resized), list.AddGraphic(*resize(Bar(40)))) << "resized";
+
+  std::unique_ptr<TMetafile> read = Bar(41);
+  list.AddGraphic(*read);
+  TMemoryStream bytes(twoBars()->SavedBytes());
+  read->LoadFromStream(bytes);
+  EXPECT_EQ(list.AddGraphic(*read), drawnOn) << "read again";
+}
+
 TEST(GmResources, PictureAndMemoRecordsWithBadSizesAreRefused) {
   const std::string cases[] = {
       I32(1) + std::string("\x02", 1) + I32(1000),  // more bytes than the stream holds
