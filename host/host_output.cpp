@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 #include "host/host_transactions.h"
 #include "host/script/script_rows.h"
@@ -110,24 +111,44 @@ std::vector<TScriptColumn> THostOutput::ResultColumns() const {
   return columns;
 }
 
-void THostOutput::AppendResultRows(TkuvRecordsetData& rows) const {
-  for (const auto& row : rows_) {
+namespace {
+
+// Appends the named values' rows; values that are not const are let go as
+// their records take them.
+template <class TValueRows>
+void AppendValueRows(TValueRows& values, TkuvRecordsetData& rows) {
+  for (auto& row : values) {
     if (row.empty()) continue;
     rows.Append();
-    for (const auto& [name, value] : row) {
+    for (auto& [name, value] : row) {
       if (value.IsInterface()) rows.SetField(name, StoredValue(value));
       else rows.SetField(name, value);
+      if constexpr (!std::is_const_v<TValueRows>) value = Variant();
     }
     rows.Post();
   }
 }
 
+}  // namespace
+
+void THostOutput::AppendResultRows(TkuvRecordsetData& rows) const { AppendValueRows(rows_, rows); }
+
+TScriptRows THostOutput::NewResultRows() const {
+  std::vector<TScriptColumn> columns = ResultColumns();
+  return columns.empty() ? TScriptRows() : NewScriptRows(columns);
+}
+
 IntfPtr<IkuvData> THostOutput::ResultRows() const {
   if (result_) return result_;
-  std::vector<TScriptColumn> columns = ResultColumns();
-  if (columns.empty()) return {};
-  TScriptRows rows = NewScriptRows(columns);
-  AppendResultRows(*rows);
+  TScriptRows rows = NewResultRows();
+  if (rows) AppendResultRows(*rows);
+  return IntfPtr<IkuvData>(rows.get());
+}
+
+IntfPtr<IkuvData> THostOutput::TakeResultRows() {
+  if (result_) return result_;
+  TScriptRows rows = NewResultRows();
+  if (rows) AppendValueRows(rows_, *rows);
   return IntfPtr<IkuvData>(rows.get());
 }
 

@@ -45,6 +45,10 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   // named values of the result rows (fields in the order the names first
   // appear, typed by the first value that is not null); nil when there are none.
   IntfPtr<IkuvData> ResultRows() const;
+  // ResultRows, each value let go once its record holds it, so that a large
+  // value (a report's pages) is not held by the output and the rows at once:
+  // the output's rows keep their names only.
+  IntfPtr<IkuvData> TakeResultRows();
   // The parts of ResultRows for named values: the fields it gives them, and
   // their rows appended to rows of those fields.
   std::vector<TScriptColumn> ResultColumns() const;
@@ -54,6 +58,8 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
 
  private:
   THostValues& CurrentRow();
+  // Rows of ResultColumns' fields for the named values; nil when there are none.
+  IntfPtr<TkuvRecordsetData> NewResultRows() const;
 
   std::vector<THostValues> rows_;
   IntfPtr<IkuvData> result_;

@@ -42,30 +42,34 @@ TEST(HostOutput, RowsWrittenSortsTheAnswerByTheFieldItNames) {
 // The answer's rows become one rowset: a value of megabytes with NULs (a
 // report's pages) comes back whole beside the fields written after it, a
 // field missing from a row is null there, and a row left empty is dropped.
+// Taken, the rows are the same and the output keeps none of the values.
 TEST(HostOutput, ResultRowsCarryEveryValueWholeAndDropEmptyRows) {
   std::string pages(size_t{3} << 20, 'p');
   pages[7] = '\0';
   pages.back() = 'q';
-  IntfPtr<THostOutput> out(new THostOutput);
-  out->NewRow();
-  out->NewRow();
-  out->SetValue("DATA", Variant(pages));
-  out->SetValue("FORMAT", Variant("gmprint"));
-  out->SetValue("PAGES", Variant(3));
-  out->NewRow();
-  out->SetValue("FORMAT", Variant("pdf"));
-  out->SetValue("PAGES", Variant(12));
-  TScriptRows answer = RowsOfData(out->ResultRows().get());
-  TkuvRecordset& rows = answer->Recordset();
-  ASSERT_EQ(rows.RecordCount(), 2);
-  rows.First();
-  EXPECT_TRUE(rows.GetValue("DATA").ToString() == pages) << "the pages came back changed";
-  EXPECT_EQ(rows.GetValue("FORMAT").ToString(), "gmprint");
-  EXPECT_EQ(rows.GetValue("PAGES").ToInt(), 3);
-  rows.Next();
-  EXPECT_TRUE(rows.IsNull(rows.FieldIndex("DATA")));
-  EXPECT_EQ(rows.GetValue("FORMAT").ToString(), "pdf");
-  EXPECT_EQ(rows.GetValue("PAGES").ToInt(), 12);
+  for (bool take : {false, true}) {
+    IntfPtr<THostOutput> out(new THostOutput);
+    out->NewRow();
+    out->NewRow();
+    out->SetValue("DATA", Variant(pages));
+    out->SetValue("FORMAT", Variant("gmprint"));
+    out->SetValue("PAGES", Variant(3));
+    out->NewRow();
+    out->SetValue("FORMAT", Variant("pdf"));
+    out->SetValue("PAGES", Variant(12));
+    TScriptRows answer = RowsOfData((take ? out->TakeResultRows() : out->ResultRows()).get());
+    TkuvRecordset& rows = answer->Recordset();
+    ASSERT_EQ(rows.RecordCount(), 2) << take;
+    rows.First();
+    EXPECT_TRUE(rows.GetValue("DATA").ToString() == pages) << "the pages came back changed";
+    EXPECT_EQ(rows.GetValue("FORMAT").ToString(), "gmprint");
+    EXPECT_EQ(rows.GetValue("PAGES").ToInt(), 3);
+    rows.Next();
+    EXPECT_TRUE(rows.IsNull(rows.FieldIndex("DATA")));
+    EXPECT_EQ(rows.GetValue("FORMAT").ToString(), "pdf");
+    EXPECT_EQ(rows.GetValue("PAGES").ToInt(), 12);
+    EXPECT_EQ(Column(*out, 0), (take ? std::vector<std::string>{"", ""} : std::vector<std::string>{pages, "pdf"}));
+  }
 }
 
 }  // namespace

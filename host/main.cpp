@@ -59,6 +59,7 @@
 #include "host/script/script_environment.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/command_help.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
@@ -246,12 +247,13 @@ std::string FirstRowField(const kuv::IntfPtr<kuv::IkuvData>& rows, const std::st
   return kuv::ValueText(value);
 }
 
-// The rows as --rowset reads them, written from the stream they are saved
-// into (no second copy as text).
+// The rows as --rowset reads them, saved straight into the file: a large
+// answer (a report's pages) is not copied into memory once more.
 void WriteRowsFile(const std::string& path, kuv::TkuvRecordset& rows) {
-  kuv::TMemoryStream saved;
-  rows.SaveToStream(saved, kuv::TkuvRecordset::kFlagDefinitions | kuv::TkuvRecordset::kFlagFullDefinitions);
-  kuv::WriteFileAtomic(path, {reinterpret_cast<const char*>(saved.Memory()), static_cast<size_t>(saved.GetSize())});
+  kuv::WriteFileAtomicStreamed(path, [&rows](int fd, const std::string&) {
+    kuv::THandleStream file(fd, false);
+    rows.SaveToStream(file, kuv::TkuvRecordset::kFlagDefinitions | kuv::TkuvRecordset::kFlagFullDefinitions);
+  });
 }
 
 // The operator's own commands: their failures say they are kuvhost's.
@@ -279,8 +281,8 @@ void Execute(kuv::THost& host, const CommandLine& cl) {
     kuv::PrintOutput(*output, std::cout);
     return;
   }
-  auto rows = output->ResultRows();
-  output.reset();  // its values are in rows now: a large answer is not held twice
+  auto rows = output->TakeResultRows();
+  output.reset();
   kuv::TScriptRows saved = rows ? kuv::RowsOfData(rows.get()) : kuv::NewScriptRows({});
   WriteRowsFile(cl.outFile, saved->Recordset());
 }

@@ -133,10 +133,12 @@ TPagesAnswer RenderPages(IkuvInput* in) {
 
 // The pages reach the answer once the layout is freed and their stream is
 // dropped, so that the host's peak holds neither beside the answer's copy.
-// Their memory goes back to the system first: this library keeps freed
+// Their memory goes back to the system each time, as the reports library's
+// own methods do, before the pages are copied: this library keeps freed
 // large blocks for its own reuse and the heap keeps freed pages, which the
-// host's copies of the answer cannot use (about 12 MB after 20,000 sales).
+// copies of the answer cannot use (about 12 MB after 20,000 sales).
 void Answer(IkuvOutput* out, TPagesAnswer answer) {
+  GiveMemoryBack();
   Variant data(answer.Data->ToString());
   answer.Data.reset();
   GiveMemoryBack();

@@ -56,6 +56,10 @@ void TFileMap::Populate(int64_t from, int64_t to) const {
 #endif
 }
 
+void TFileMap::Evict(int64_t from, int64_t to) const {
+  if (to > from) madvise(data_ + from, static_cast<size_t>(to - from), MADV_DONTNEED);  // advice only
+}
+
 int64_t FileSize(int fd) {
   struct stat status{};
   if (fstat(fd, &status) != 0) return -1;

@@ -28,6 +28,9 @@ class TFileMap {
   // (each first touch of a page is a costly fault); the range must lie
   // within the file.
   void Populate(int64_t from, int64_t to) const;
+  // Lets the process's pages of [from, to) go, both on page boundaries: the
+  // page cache keeps the file's bytes, and a later read faults them in again.
+  void Evict(int64_t from, int64_t to) const;
 
   bool Mapped() const { return data_ != nullptr; }
   const uint8_t* Data() const { return data_; }

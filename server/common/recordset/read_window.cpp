@@ -29,6 +29,9 @@ std::atomic<int64_t> budget{
 // jumps (records after a sort, index lookups) almost never load this many
 // neighbours in a row, and keep the whole stream as before.
 constexpr size_t kScanBlocks = 16;
+// The same for a map: a reader that went on to the next window this many
+// times in a row is scanning.
+constexpr int64_t kScanWindows = 2;
 
 // True when the last kScanBlocks blocks loaded were those just before number.
 bool ContinuesScan(const std::list<int64_t>& order, int64_t number) {
@@ -152,6 +155,10 @@ const uint8_t* TReadWindow::FromMap(TStream& stream, int64_t position, int64_t n
   int64_t to = store.MappedSize;
   if (dirty && front->WindowStart() < end) from = front->WindowStart() + front->Valid();
   else if (dirty) to = std::min(to, front->WindowStart());
+  const int64_t window = position / kMapWindowBytes;
+  from = std::max(from, window * kMapWindowBytes);
+  to = std::min(to, std::max(end, (window + 1) * kMapWindowBytes));
+  EnterMapWindow(window, from, to);
   last_ = store.Map.Data() + from;
   last_start_ = from;
   last_length_ = std::max<int64_t>(0, to - from);
@@ -171,9 +178,35 @@ bool TReadWindow::MapThrough(int64_t end) {
     }
     DropBlocks();  // the map serves what they held
   }
-  store.Map.Populate(store.MappedSize, size);
   store.MappedSize = size;
   return true;
+}
+
+void TReadWindow::EnterMapWindow(int64_t window, int64_t from, int64_t to) {
+  TStore& store = *store_;
+  std::vector<bool>& populated = store.Populated;
+  if (window >= static_cast<int64_t>(populated.size())) populated.resize(static_cast<size_t>(window) + 1);
+  if (!populated[static_cast<size_t>(window)]) {
+    store.Map.Populate(from, to);
+    populated[static_cast<size_t>(window)] = true;
+  }
+  if (window == store.LastWindow) return;
+  if (window == store.LastWindow + 1) {
+    ++store.Run;
+  } else {
+    // A jump: the windows from here on may be scanned again.
+    store.Run = 0;
+    store.Kept = std::min(store.Kept, window);
+  }
+  store.LastWindow = window;
+  if (store.Run < kScanWindows) return;
+  // A scan keeps the window it left, for a record across the boundary.
+  for (int64_t behind = store.Kept; behind < window - 1; ++behind) {
+    if (!populated[static_cast<size_t>(behind)]) continue;
+    store.Map.Evict(behind * kMapWindowBytes, (behind + 1) * kMapWindowBytes);
+    populated[static_cast<size_t>(behind)] = false;
+  }
+  store.Kept = window - 1;
 }
 
 void TReadWindow::DropMap() {
@@ -181,6 +214,10 @@ void TReadWindow::DropMap() {
   if (store_->Map.Mapped()) Forget();
   store_->Map.Unmap();
   store_->MappedSize = 0;
+  store_->Populated.clear();
+  store_->LastWindow = -1;
+  store_->Run = 0;
+  store_->Kept = 0;
 }
 
 const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n) {

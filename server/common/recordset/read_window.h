@@ -8,9 +8,13 @@
 // or drop them (Changed, Invalidate). Bytes that already live in memory (a
 // memory stream, bare or typed) are read where they lie, without a copy;
 // so are those of a large private temporary file (bare, buffered, typed),
-// through a map of the file (file_map.h): passes over it copy nothing and,
-// once mapped, make no system call. Bytes the buffered stream holds unwritten
-// go to the file before the map serves them.
+// through a map of the file (file_map.h): passes over it copy nothing and
+// make a system call per megabyte at most. The map is read a window at a
+// time: a window's pages are set up when it is first read, and a scan that
+// moves on to the next window lets the pages behind go (the page cache keeps
+// the file), so that rows read once do not stay resident whole; readers by
+// jumps keep every window they read. Bytes the buffered stream holds
+// unwritten go to the file before the map serves them.
 // The blocks of a large stream live in huge-page slabs (block_arena.h).
 #include <cstdint>
 #include <list>
@@ -33,6 +37,8 @@ class TReadWindow {
   // A file smaller than this is read in blocks: a map would cost more
   // system calls than the reads it saves.
   static constexpr int64_t kMapLeastBytes = 1 << 20;
+  // The map's window: what one read of the map serves without asking again.
+  static constexpr int64_t kMapWindowBytes = 1 << 20;
 
   // Bytes each window may keep (at least one span and a block), for windows
   // made later. By default a sixteenth of the machine's physical memory.
@@ -112,6 +118,9 @@ class TReadWindow {
   // Maps the file through end at least; false when it is shorter or too
   // small to map, or the map failed (the blocks read the file from then on).
   bool MapThrough(int64_t end);
+  // Sets up the pages of the window read now, through to, and lets those
+  // that a scan left behind go.
+  void EnterMapWindow(int64_t window, int64_t from, int64_t to);
   void DropMap();
   // The block holding position, read when missing or shorter than needed.
   const TBlock& Block(TStream& stream, int64_t number, int64_t needEnd);
@@ -142,6 +151,13 @@ class TReadWindow {
     TFileMap Map;
     // Bytes of the file known to exist: the map is read below this only.
     int64_t MappedSize = 0;
+    // The map's windows whose pages are set up, by number; the window read
+    // last, and how many times in a row the reader went on to the next;
+    // below Kept, a scan has let every window go.
+    std::vector<bool> Populated;
+    int64_t LastWindow = -1;
+    int64_t Run = 0;
+    int64_t Kept = 0;
   };
   TStore& Store() {
     if (!store_) store_ = std::make_unique<TStore>();

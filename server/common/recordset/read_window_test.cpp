@@ -1,8 +1,10 @@
 #include "server/common/recordset/read_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -285,6 +287,42 @@ TEST(ReadWindow, AMappedFileFollowsWritesGrowthAndTruncation) {
   ExpectBytes(window.At(*stream, kMapped / 2 - 10, 10), kMapped / 2 - 10, 10);
   EXPECT_THROW(window.At(*stream, kMapped / 2 - 2, 4), Exception);
   EXPECT_THROW(window.At(*stream, size - 100, 4), Exception);
+}
+
+// Bytes of [base, base + size) that the process holds (present in its page
+// tables), as /proc/self/pagemap tells.
+int64_t ResidentBytes(const uint8_t* base, int64_t size) {
+  const int64_t page = sysconf(_SC_PAGESIZE);
+  const auto first = reinterpret_cast<uintptr_t>(base) / static_cast<uintptr_t>(page);
+  std::vector<uint64_t> entries(static_cast<size_t>((size + page - 1) / page));
+  FILE* pagemap = std::fopen("/proc/self/pagemap", "rb");
+  if (!pagemap) return -1;
+  const bool read = std::fseek(pagemap, static_cast<long>(first * sizeof(uint64_t)), SEEK_SET) == 0 &&
+                    std::fread(entries.data(), sizeof(uint64_t), entries.size(), pagemap) == entries.size();
+  std::fclose(pagemap);
+  if (!read) return -1;
+  return page * std::count_if(entries.begin(), entries.end(), [](uint64_t e) { return (e >> 63) != 0; });
+}
+
+// A file read through in order (a report's rows) keeps only the map's pages
+// about the place read, not the whole file resident (the page cache keeps
+// it); read again, its pages come back. One read by jumps keeps the pages it
+// read.
+TEST(ReadWindow, AScanOfAMappedFileKeepsOnlyItsLastWindowsResident) {
+  constexpr int64_t kWindow = TReadWindow::kMapWindowBytes;
+  const int64_t size = 12 * kWindow;
+  auto stream = TemporaryStream(size);
+  TReadWindow window;
+  const uint8_t* base = window.At(*stream, 0, 1);
+  ASSERT_TRUE(window.Mapped());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int64_t at = 0; at + 300 <= size; at += 300) ExpectBytes(window.At(*stream, at, 300), at, 300);
+    const int64_t resident = ResidentBytes(base, size);
+    EXPECT_GE(resident, kWindow / 2) << pass;
+    EXPECT_LE(resident, 2 * kWindow + TReadWindow::kMaxSpanBytes) << pass;
+  }
+  for (int64_t w : {9, 1, 5, 3, 11, 7}) ExpectBytes(window.At(*stream, w * kWindow + 10, 8), w * kWindow + 10, 8);
+  EXPECT_GE(ResidentBytes(base, size), 7 * kWindow);
 }
 
 // Blocks read what a map cannot serve well or safely: a small file, and a
