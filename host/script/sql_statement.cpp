@@ -62,14 +62,14 @@ std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) 
 // The values of a statement's columns as fields of the script's rows hold
 // them (a timestamp to the millisecond, a 64-bit integer as a double): what
 // the answer's fields would take from those rows; with the columns' names
-// as the rows name their fields.
+// as the rows name their fields (columns named alike apart).
 class TColumnForms {
  public:
   explicit TColumnForms(const std::vector<TDbColumn>& columns)
       : columns_(ScriptColumns(columns)), names_(ColumnNames(columns_)) {
-    for (const TScriptColumn& column : columns_) {
-      TKUVSymbolDef& def = defs_.AddSymbol(column.Name);
-      SetColumnType(def, column);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      TKUVSymbolDef& def = defs_.AddSymbol(names_[i]);
+      SetColumnType(def, columns_[i]);
       layouts_.push_back(FieldLayoutOf(def));
     }
   }
