@@ -47,7 +47,9 @@ class FullDisk : public KuvHost {
 
   void Settings(const std::string& options) {
     std::filesystem::remove(Filler());
-    WriteFileAtomic(folder_ + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n" + options);
+    // A served host takes a free port of its own.
+    WriteFileAtomic(folder_ + "/kuvserver.ini",
+                    "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n" + options + "[SERVER]\r\nPORT=0\r\n");
   }
   // Takes the disk's free room down to about `leave` bytes.
   void Fill(int64_t leave) {
