@@ -18,7 +18,11 @@
 //                    so that a change of the machine's load falls on both;
 //                    counters of Le, small_calls/s and small_p50_us of the
 //                    small method, vs_small the ratio of their calls/s and
-//                    p50_over_us the difference of their medians
+//                    p50_over_us the difference of their medians;
+//                    host_cpu_us and client_cpu_us (small_host_cpu_us,
+//                    small_client_cpu_us) the processor time of the host's
+//                    process and of this one (the client's threads) per call,
+//                    user and system together: where a call's time goes
 //   ServerDatabase   the sample transactions "quillomar.clientes.Le" (one
 //                    row; call 0) and "quillomar.vendas.PorCliente" (a
 //                    join; call 1) of a database on a Firebird server the
@@ -40,6 +44,7 @@
 #include <ibase.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -103,24 +108,60 @@ constexpr int32_t kCliente = 4;
 
 struct TDriveResult {
   double CallsPerSecond = 0, P50 = 0, P99 = 0;  // latencies in microseconds
+  double HostCpu = 0, ClientCpu = 0;            // microseconds of processor time per call
 };
 
-// The calls' latencies in microseconds, and the seconds they took.
+// Processor seconds, user and system, that a process has taken so far.
+struct TCpuSeconds {
+  double Host = 0, Client = 0;
+};
+
+// The host's from its /proc entry (0 without one); the client's: this process's.
+TCpuSeconds CpuSecondsSoFar(pid_t host) {
+  TCpuSeconds taken;
+  if (FILE* stat = host > 0 ? std::fopen(("/proc/" + std::to_string(host) + "/stat").c_str(), "r") : nullptr) {
+    char text[1024];
+    const size_t size = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[size] = '\0';
+    // After the program's name in parentheses: utime and stime are the 12th and 13th fields.
+    unsigned long long user = 0, system = 0;
+    if (const char* rest = std::strrchr(text, ')');
+        rest && std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2)
+      taken.Host = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  taken.Client = seconds(self.ru_utime) + seconds(self.ru_stime);
+  return taken;
+}
+
+// The calls' latencies in microseconds, the seconds they took, and the
+// processor seconds the host and the client took meanwhile.
 struct TDriven {
   std::vector<double> Latencies;
   double Seconds = 0;
+  TCpuSeconds Cpu;
 };
 
 TDriveResult Summary(const std::vector<TDriven>& drives) {
   std::vector<double> all;
   double seconds = 0;
+  TCpuSeconds cpu;
   for (const TDriven& d : drives) {
     all.insert(all.end(), d.Latencies.begin(), d.Latencies.end());
     seconds += d.Seconds;
+    cpu.Host += d.Cpu.Host;
+    cpu.Client += d.Cpu.Client;
   }
   std::sort(all.begin(), all.end());
   TDriveResult r;
   r.CallsPerSecond = static_cast<double>(all.size()) / seconds;
+  if (!all.empty()) {
+    r.HostCpu = cpu.Host * 1e6 / static_cast<double>(all.size());
+    r.ClientCpu = cpu.Client * 1e6 / static_cast<double>(all.size());
+  }
   if (!all.empty()) {
     r.P50 = all[all.size() / 2];
     r.P99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
@@ -129,9 +170,11 @@ TDriveResult Summary(const std::vector<TDriven>& drives) {
 }
 
 // Each thread makes its caller (connecting, logging in) before the clock
-// starts, then calls until the time is up.
+// starts, then calls until the time is up; host: the process whose
+// processor time is counted beside this one's (0: none).
 using TCaller = std::function<void()>;
-TDriven DriveFor(TClock::duration length, int threads, const std::function<TCaller(int thread)>& newCaller) {
+TDriven DriveFor(TClock::duration length, int threads, const std::function<TCaller(int thread)>& newCaller,
+                 pid_t host = 0) {
   std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
   std::atomic<int> ready = 0;
   std::atomic<bool> go = false, failed = false;
@@ -157,6 +200,7 @@ TDriven DriveFor(TClock::duration length, int threads, const std::function<TCall
       }
     });
   while (ready < threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const TCpuSeconds before = CpuSecondsSoFar(host);
   const TClock::time_point start = TClock::now();
   end = start + length;
   go = true;
@@ -164,6 +208,8 @@ TDriven DriveFor(TClock::duration length, int threads, const std::function<TCall
   if (failed) std::abort();
   TDriven driven;
   driven.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+  const TCpuSeconds after = CpuSecondsSoFar(host);
+  driven.Cpu = {after.Host - before.Host, after.Client - before.Client};
   for (const auto& l : latencies) driven.Latencies.insert(driven.Latencies.end(), l.begin(), l.end());
   return driven;
 }
@@ -251,22 +297,27 @@ BENCHMARK(BM_KuvhostServe)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}
 // method, each for half the row's length in two quarters: Le, small, small, Le.
 void BM_EmbeddedDatabase(benchmark::State& state) {
   const std::string address = SampleHost().Address;
+  const pid_t host = SampleHost().Serve.Pid();
   const int threads = static_cast<int>(state.range(0));
   TPooledLinks links(true, threads);
   const auto le = MethodCallers({address}, true, kDatabaseCalls[0].Method, {"CLIENTE"}, {Variant(kCliente)});
   const auto small = MethodCallers({address}, true, kSmallMethod, {}, {});
   const TClock::duration quarter = RowLength() / 4;
   for (auto _ : state) {
-    TDriven le1 = DriveFor(quarter, threads, le);
-    TDriven small1 = DriveFor(quarter, threads, small);
-    TDriven small2 = DriveFor(quarter, threads, small);
-    TDriven le2 = DriveFor(quarter, threads, le);
+    TDriven le1 = DriveFor(quarter, threads, le, host);
+    TDriven small1 = DriveFor(quarter, threads, small, host);
+    TDriven small2 = DriveFor(quarter, threads, small, host);
+    TDriven le2 = DriveFor(quarter, threads, le, host);
     const TDriveResult ours = Summary({le1, le2}), peer = Summary({small1, small2});
     Report(state, ours);
     state.counters["small_calls/s"] = peer.CallsPerSecond;
     state.counters["small_p50_us"] = peer.P50;
     state.counters["vs_small"] = ours.CallsPerSecond / peer.CallsPerSecond;
     state.counters["p50_over_us"] = ours.P50 - peer.P50;
+    state.counters["host_cpu_us"] = ours.HostCpu;
+    state.counters["client_cpu_us"] = ours.ClientCpu;
+    state.counters["small_host_cpu_us"] = peer.HostCpu;
+    state.counters["small_client_cpu_us"] = peer.ClientCpu;
   }
   state.SetLabel(kDatabaseCalls[0].Method);
 }

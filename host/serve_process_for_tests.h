@@ -36,6 +36,8 @@ class TTestProcess {
   TTestProcess(const TTestProcess&) = delete;
   TTestProcess& operator=(const TTestProcess&) = delete;
 
+  // The process's id (the program's own: the shell execs it); 0 once reaped.
+  pid_t Pid() const { return pid_; }
   // Whether the process has ended (then it is reaped); one thread at a time.
   bool Ended() {
     if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
@@ -130,6 +132,7 @@ class TServeProcess {
   }
   int Stop() { return process_.Stop(SIGTERM); }
   bool Ended() { return process_.Ended(); }
+  pid_t Pid() const { return process_.Pid(); }
   // All it wrote to its output and its errors (a sanitizer's report whole),
   // for a failure's message: its folder may be gone when the run is read.
   std::string Output() const {

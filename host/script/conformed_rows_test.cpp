@@ -46,7 +46,7 @@ const TAnswerCase kCases[] = {
 };
 
 // "teste.Resposta" with the cases' result fields (and, once Edited, one
-// more: "NOVO"); "teste.Outra" with one text field "NOME".
+// more: "NOVO"); "teste.Outra" with the text fields "NOME" and "NOME_1".
 class TAnswerInterface : public TKUVInterfaceDefsSource {
  public:
   bool Edited = false;
@@ -62,7 +62,10 @@ class TAnswerInterface : public TKUVInterfaceDefsSource {
       def.SetSize(size);
       def.SetDecimals(decimals);
     };
-    if (mode == kResultKind && other) add("NOME", 'A', 20, 0);
+    if (mode == kResultKind && other) {
+      add("NOME", 'A', 20, 0);
+      add("NOME_1", 'A', 20, 0);
+    }
     if (mode == kResultKind && !other) {
       for (const TAnswerCase& c : kCases)
         if (c.Field != nullptr) add(c.Field, c.Letter, c.Size, c.Decimals);
@@ -211,6 +214,23 @@ TEST_F(ConformedRowsTest, KeptAnswerRowsAreNeverStaleNorShared) {
   }  // dropped without being taken, as when a fetch fails
   TConformedRows next("teste.Resposta", {"VALOR"});
   EXPECT_EQ(next.Take()->Recordset().RecordCount(), 0);
+}
+
+// Columns named alike answer by the names the script's rows give them (the
+// second "NOME_1"); a select of columns alike but named otherwise answers
+// by its own names, not by the names of the select before.
+TEST_F(ConformedRowsTest, ColumnsAnswerByTheirOwnDistinctNames) {
+  env_.AnswerDefinition = "teste.Outra";
+  for (const char* script :
+       {"select cast('a' as varchar(5)) as NOME, cast('b' as varchar(5)) as NOME from rdb$database",
+        "select cast('b' as varchar(5)) as NOME_1, cast('a' as varchar(5)) as NOME from rdb$database"}) {
+    TScriptRows answer = Run(script);
+    TkuvRecordset& rows = answer->Recordset();
+    ASSERT_EQ(rows.DefinitionName(), "teste.Outra") << script;
+    rows.First();
+    EXPECT_EQ(rows.GetValue("NOME").ToString(), "a") << script;
+    EXPECT_EQ(rows.GetValue("NOME_1").ToString(), "b") << script;
+  }
 }
 
 // Threads answering different definitions at once each keep their own rows.

@@ -45,23 +45,40 @@ TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const T
   return filled;
 }
 
+std::vector<TScriptColumn> ScriptColumns(const std::vector<TDbColumn>& columns) {
+  std::vector<TScriptColumn> script;
+  script.reserve(columns.size());
+  for (const TDbColumn& c : columns) script.push_back({c.Name, c.Type.Type, c.Type.Size, c.Type.Decimals});
+  return script;
+}
+
+std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) {
+  std::vector<std::string> names;
+  names.reserve(columns.size());
+  for (const TScriptColumn& c : columns) names.push_back(c.Name);
+  return DistinctColumnNames(names);  // as NewScriptRows names the fields
+}
+
 // The values of a statement's columns as fields of the script's rows hold
 // them (a timestamp to the millisecond, a 64-bit integer as a double): what
-// the answer's fields would take from those rows.
+// the answer's fields would take from those rows; with the columns' names
+// as the rows name their fields (columns named alike apart).
 class TColumnForms {
  public:
-  explicit TColumnForms(std::vector<TScriptColumn> columns) : columns_(std::move(columns)) {
-    for (const TScriptColumn& column : columns_) {
-      TKUVSymbolDef& def = defs_.AddSymbol(column.Name);
-      SetColumnType(def, column);
+  explicit TColumnForms(const std::vector<TDbColumn>& columns)
+      : columns_(ScriptColumns(columns)), names_(ColumnNames(columns_)) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      TKUVSymbolDef& def = defs_.AddSymbol(names_[i]);
+      SetColumnType(def, columns_[i]);
       layouts_.push_back(FieldLayoutOf(def));
     }
   }
-  bool Of(const std::vector<TScriptColumn>& columns) const {
-    return std::ranges::equal(columns_, columns, [](const TScriptColumn& a, const TScriptColumn& b) {
-      return a.Type == b.Type && a.Size == b.Size && a.Decimals == b.Decimals && a.Name == b.Name;
+  bool Of(const std::vector<TDbColumn>& columns) const {
+    return std::ranges::equal(columns_, columns, [](const TScriptColumn& a, const TDbColumn& b) {
+      return a.Type == b.Type.Type && a.Size == b.Type.Size && a.Decimals == b.Type.Decimals && a.Name == b.Name;
     });
   }
+  const std::vector<std::string>& Names() const { return names_; }
   void Apply(size_t column, Variant& value) {
     if (value.IsEmpty() || value.IsNull()) return;
     bytes_.clear();
@@ -71,14 +88,16 @@ class TColumnForms {
 
  private:
   std::vector<TScriptColumn> columns_;
+  std::vector<std::string> names_;
   TKUVSymbolDefs defs_;
   std::vector<TFieldLayout> layouts_;
   std::string bytes_;
 };
 
 // The forms of columns this thread's answers had lately, the latest last: a
-// transaction answers again and again with the same columns.
-std::shared_ptr<TColumnForms> FormsOf(const std::vector<TScriptColumn>& columns) {
+// transaction answers again and again with the same columns, whose forms
+// and names are then not made again.
+std::shared_ptr<TColumnForms> FormsOf(const std::vector<TDbColumn>& columns) {
   constexpr size_t kKept = 16;
   thread_local std::vector<std::shared_ptr<TColumnForms>> kept;
   auto it = std::ranges::find_if(kept, [&](const auto& forms) { return forms->Of(columns); });
@@ -89,22 +108,14 @@ std::shared_ptr<TColumnForms> FormsOf(const std::vector<TScriptColumn>& columns)
   return forms;
 }
 
-std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) {
-  std::vector<std::string> names;
-  names.reserve(columns.size());
-  for (const TScriptColumn& c : columns) names.push_back(c.Name);
-  return DistinctColumnNames(names);  // as NewScriptRows names the fields
-}
-
 // The answer's rows made straight in its definitions, not made as the
 // script's rows first and then copied into them.
 TScriptRows AnswerRows(TScriptRun& run, TFirebirdStatement& statement, const std::vector<Variant>& values,
-                       const std::vector<TScriptColumn>& columns, TConformedRows& answer) {
-  std::shared_ptr<TColumnForms> forms = FormsOf(columns);
+                       TColumnForms& forms, TConformedRows& answer) {
   statement.Run(values, [&](std::vector<Variant>& row) {
     run.CheckCancelled();
     for (int32_t column : answer.Columns())
-      if (column >= 0) forms->Apply(static_cast<size_t>(column), row[static_cast<size_t>(column)]);
+      if (column >= 0) forms.Apply(static_cast<size_t>(column), row[static_cast<size_t>(column)]);
     answer.Append(row);
     return true;
   });
@@ -120,14 +131,12 @@ TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector
     statement.Run(values, {});
     return {};
   }
-  std::vector<TScriptColumn> columns;
-  columns.reserve(statement.Columns().size());
-  for (const TDbColumn& c : statement.Columns()) columns.push_back({c.Name, c.Type.Type, c.Type.Size, c.Type.Decimals});
   if (!answerDefinition.empty()) {
-    TConformedRows answer(answerDefinition, ColumnNames(columns));
-    if (answer.Defined()) return AnswerRows(run, statement, values, columns, answer);
+    std::shared_ptr<TColumnForms> forms = FormsOf(statement.Columns());
+    TConformedRows answer(answerDefinition, forms->Names());
+    if (answer.Defined()) return AnswerRows(run, statement, values, *forms, answer);
   }
-  TScriptRows rows = NewScriptRows(columns);
+  TScriptRows rows = NewScriptRows(ScriptColumns(statement.Columns()));
   TkuvRecordset& recordset = rows->Recordset();
   statement.Run(values, [&](std::vector<Variant>& row) {
     run.CheckCancelled();
