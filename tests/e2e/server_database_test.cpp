@@ -143,7 +143,9 @@ TEST_F(ServerDatabase, AHostWhoseAttachmentsTheServerEndedAttachesAgain) {
   const std::string folder = folder_ / "host-one-worker";
   PrepareProgramFolder(folder, database_);
   WriteFileAtomic(folder + "/kuvserver.ini", ReadFileBytes(folder + "/kuvserver.ini") + "WORKERS=1\r\n");
-  TServeProcess host(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder, "serve-one");
+  // Of the same installation: the users serve-a added are its users.
+  WriteFileAtomic(folder + "/kuvroot.key", ReadFileBytes(folder_ / "host-serve-a/kuvroot.key"), 0600);
+  TServeProcess host(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder, "serve-one", TServeUsers::None);
   const std::string address = host.Address();
   ASSERT_NE(address, "") << host.Output();
   const std::string customer = Rows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, address);
