@@ -143,6 +143,9 @@ void TFirebirdConnection::EnableForcedWrites(const TDatabaseAddress& address) {
 }
 
 TFirebirdConnection::~TFirebirdConnection() {
+  // The server of a lost attachment may never answer its rollback or
+  // detach: the client's side of the link closes first, so they fail at once.
+  if (lost_) Cancel(fb_cancel_abort);
   for (const auto& [sql, statement] : kept_) statement->release();
   prepared_.ForgetAll();
   if (transaction_ != nullptr && transaction_ != reader_)
@@ -226,11 +229,13 @@ void TFirebirdConnection::EndTransactionActions() {
   for (const auto& action : actions) action();
 }
 
-void TFirebirdConnection::CancelOperation() {
+void TFirebirdConnection::CancelOperation() { Cancel(fb_cancel_raise); }
+
+void TFirebirdConnection::Cancel(int option) {
   try {
-    FbCall([&](auto* st) { attachment_->cancelOperation(st, fb_cancel_raise); });
+    FbCall([&](auto* st) { attachment_->cancelOperation(st, option); });
   } catch (const Exception&) {
-    // nothing was running
+    // nothing was running, or the link is gone already
   }
 }
 

@@ -107,6 +107,9 @@ class TFirebirdConnection : public IFbBlobIo {
         prepared_(location_) {}
   // A transaction that writes, once the disk has room for it.
   Firebird::ITransaction* StartWriting();
+  // fb_cancel_raise interrupts the running operation; fb_cancel_abort closes
+  // the client's side of the link.
+  void Cancel(int option);
   // Runs an operation on the attachment, noting its failure (Failed).
   template <class F>
   auto Noting(F&& operation);
