@@ -73,6 +73,15 @@ class TFirebirdServerForTests {
       throw Exception("Could not create " + location + ": " + ReadFileBytes(root_ + "/isql.out"));
     return location;
   }
+  // Ends every other attachment to the database at location, as an
+  // administrator does (a restart of the server ends them too): their next
+  // operations fail with "connection shutdown".
+  void EndAttachments(const std::string& location) const {
+    if (!Isql("connect '" + location + "' user " + kUser + " password '" + password_ +
+                  "';\ndelete from mon$attachments where mon$attachment_id <> current_connection;\ncommit;",
+              ""))
+      throw Exception("Could not end the attachments to " + location + ": " + ReadFileBytes(root_ + "/isql.out"));
+  }
   // The lines of [DATASOURCE_OPTIONS] that give the host the server's account.
   std::string AccountSettings() const {
     return std::string("SERVER_USER=") + kUser + "\r\nSERVER_PASSWORD=" + password_ + "\r\n";

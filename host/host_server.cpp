@@ -27,6 +27,7 @@
 #include "reports/schedule/schedule_caller.h"
 #include "reports/schedule/schedule_settings.h"
 #include "server/common/config/server_settings_file.h"
+#include "server/common/config/server_workers.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/common/log/log_files.h"
 #include "server/common/recordset/recordset.h"
@@ -149,7 +150,7 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini) {
   THostServerSettings s;
   s.Package.Host = ini.ReadString(kSection, "HOST", s.Package.Host);
   s.Package.Port = static_cast<uint16_t>(ReadBounded(ini, "PORT", kDefaultServerPort, 0, 65535));
-  s.Package.Workers = ReadBounded(ini, "WORKERS", 8, 1, kMaxWorkers);
+  s.Package.Workers = ReadBounded(ini, "WORKERS", DefaultServerWorkers(), 1, kMaxWorkers);
   s.Package.RequestTimeout = ReadBounded(ini, "REQUEST_TIMEOUT", 30, 1, kMaxRequestTimeout) * 1000;
   s.Package.ReceiptTimeout = ReadBounded(ini, "RECEIPT_TIMEOUT", 30, 1, kMaxRequestTimeout) * 1000;
   s.Package.MaxConnections = ReadBounded(ini, "MAX_CONNECTIONS", 1000, 1, kMaxConnections);

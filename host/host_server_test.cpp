@@ -30,6 +30,7 @@
 #include "host/test_logins_for_tests.h"
 #include "host/workstation_log.h"
 #include "platform/os/file_listing.h"
+#include "server/common/config/server_workers.h"
 #include "server/common/security/users/user_messages.h"
 #include "server/common/log/log_files.h"
 #include "server/common/objects/main_thread.h"
@@ -1536,7 +1537,7 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   THostServerSettings defaults = read("");
   EXPECT_EQ(defaults.Package.Host, "127.0.0.1");
   EXPECT_EQ(defaults.Package.Port, 6015);
-  EXPECT_EQ(defaults.Package.Workers, 8);
+  EXPECT_EQ(defaults.Package.Workers, DefaultServerWorkers());
   EXPECT_EQ(defaults.SessionIdle, 30);
   EXPECT_TRUE(defaults.Libraries.empty());
   EXPECT_FALSE(defaults.Locator);

@@ -15,11 +15,19 @@ TDataSourcePool::~TDataSourcePool() {
 TFirebirdConnection& TDataSourcePool::Connection(const std::string& dataSource) {
   const TDataSourceConfig& config = settings_.Get(dataSource);
   TKey key{std::this_thread::get_id(), config.Name};
+  std::unique_ptr<TFirebirdConnection> lost;  // detached outside the lock
   {
     std::lock_guard guard(lock_);
     auto it = connections_.find(key);
-    if (it != connections_.end()) return *it->second;
+    if (it != connections_.end()) {
+      // A lost attachment is replaced between calls, never under a running
+      // transaction, whose scopes hold the connection.
+      if (!it->second->Lost() || it->second->InTransaction()) return *it->second;
+      lost = std::move(it->second);
+      connections_.erase(it);
+    }
   }
+  lost.reset();
   // Opened outside the lock: other threads go on while a database is created;
   // only this thread adds this key.
   auto connection = OpenDataSource(config, [this](TFirebirdConnection& building) { FillSystemTables(building); });

@@ -100,7 +100,34 @@ bool ChangesDefinitions(const std::string& sql) {
   return false;
 }
 
+// Failures that tell the attachment is gone, by their first code.
+bool TellsAttachmentGone(intptr_t code) {
+  for (intptr_t gone : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+                        isc_att_shutdown, isc_shutdown})
+    if (code == gone) return true;
+  return false;
+}
+
 }  // namespace
+
+void TFirebirdConnection::Failed(const EFirebirdError& error) {
+  if (TellsAttachmentGone(error.Code())) lost_ = true;
+}
+
+template <class F>
+auto TFirebirdConnection::Noting(F&& operation) {
+  try {
+    return operation();
+  } catch (const EFirebirdError& e) {
+    Failed(e);
+    throw;
+  }
+}
+
+template <class F>
+auto TFirebirdConnection::Call(F&& apiCalls) {
+  return Noting([&] { return FbCall(apiCalls); });
+}
 
 std::unique_ptr<TFirebirdConnection> TFirebirdConnection::Attach(const TDatabaseAddress& address) {
   return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Attach), address));
@@ -116,6 +143,9 @@ void TFirebirdConnection::EnableForcedWrites(const TDatabaseAddress& address) {
 }
 
 TFirebirdConnection::~TFirebirdConnection() {
+  // The server of a lost attachment may never answer its rollback or
+  // detach: the client's side of the link closes first, so they fail at once.
+  if (lost_) Cancel(fb_cancel_abort);
   for (const auto& [sql, statement] : kept_) statement->release();
   prepared_.ForgetAll();
   if (transaction_ != nullptr && transaction_ != reader_)
@@ -130,7 +160,7 @@ Firebird::ITransaction* TFirebirdConnection::Transaction() const {
 }
 
 std::shared_ptr<TPreparedStatement> TFirebirdConnection::Prepared(const std::string& sql) {
-  return prepared_.Get(attachment_, Transaction(), sql);
+  return Noting([&] { return prepared_.Get(attachment_, Transaction(), sql); });
 }
 
 void TFirebirdConnection::NeedWrite() {
@@ -142,19 +172,19 @@ void TFirebirdConnection::NeedWrite() {
 
 Firebird::ITransaction* TFirebirdConnection::StartWriting() {
   CheckRoomToWrite(location_, reserve_);
-  return StartTransaction(attachment_);
+  return Noting([&] { return StartTransaction(attachment_); });
 }
 
 void TFirebirdConnection::ExecuteImmediate(const std::string& sql) {
   NeedWrite();
   if (ChangesDefinitions(sql)) DefinitionsChange();
-  FbCall([&](auto* st) {
+  Call([&](auto* st) {
     attachment_->execute(st, Transaction(), 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
 void TFirebirdConnection::ExecuteKept(const std::string& sql) {
-  FbCall([&](auto* st) {
+  Call([&](auto* st) {
     Firebird::IStatement*& statement = kept_[sql];
     if (statement == nullptr) statement = attachment_->prepare(st, Transaction(), 0, sql.c_str(), kDialect, 0);
     statement->execute(st, Transaction(), nullptr, nullptr, nullptr, nullptr);
@@ -165,7 +195,7 @@ void TFirebirdConnection::ExecuteApart(const std::string& sql) {
   prepared_.ForgetAll();
   Firebird::ITransaction* apart = StartWriting();
   try {
-    FbCall([&](auto* st) {
+    Call([&](auto* st) {
       attachment_->execute(st, apart, 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr, nullptr);
       apart->commit(st);
     });
@@ -199,16 +229,18 @@ void TFirebirdConnection::EndTransactionActions() {
   for (const auto& action : actions) action();
 }
 
-void TFirebirdConnection::CancelOperation() {
+void TFirebirdConnection::CancelOperation() { Cancel(fb_cancel_raise); }
+
+void TFirebirdConnection::Cancel(int option) {
   try {
-    FbCall([&](auto* st) { attachment_->cancelOperation(st, fb_cancel_raise); });
+    FbCall([&](auto* st) { attachment_->cancelOperation(st, option); });
   } catch (const Exception&) {
-    // nothing was running
+    // nothing was running, or the link is gone already
   }
 }
 
 std::string TFirebirdConnection::ReadBlob(const ISC_QUAD& id) {
-  return FbCall([&](auto* st) {
+  return Call([&](auto* st) {
     ISC_QUAD blobId = id;
     Firebird::IBlob* blob = attachment_->openBlob(st, Transaction(), &blobId, 0, nullptr);
     std::string bytes;
@@ -230,7 +262,7 @@ std::string TFirebirdConnection::ReadBlob(const ISC_QUAD& id) {
 
 ISC_QUAD TFirebirdConnection::WriteBlob(std::string_view bytes) {
   NeedWrite();
-  return FbCall([&](auto* st) {
+  return Call([&](auto* st) {
     ISC_QUAD id{};
     Firebird::IBlob* blob = attachment_->createBlob(st, Transaction(), &id, 0, nullptr);
     try {
@@ -262,7 +294,8 @@ TTransactionScope::TTransactionScope(TFirebirdConnection& connection, TTransacti
       connection_.transaction_ = connection_.StartWriting();
     } else {
       if (connection_.reader_ == nullptr)
-        connection_.reader_ = StartTransaction(connection_.attachment_, TTransactionKind::ReadOnly);
+        connection_.reader_ = connection_.Noting(
+            [&] { return StartTransaction(connection_.attachment_, TTransactionKind::ReadOnly); });
       connection_.transaction_ = connection_.reader_;
     }
     connection_.prepared_.TransactionStarts();
@@ -277,7 +310,7 @@ void TTransactionScope::Commit() {
   if (level_ == 1) {
     // The reader stays open: nothing was written in it.
     if (connection_.transaction_ != connection_.reader_)
-      FbCall([&](auto* st) { connection_.transaction_->commit(st); });
+      connection_.Call([&](auto* st) { connection_.transaction_->commit(st); });
     connection_.EndTransaction();
   } else {
     connection_.ExecuteKept("RELEASE SAVEPOINT " + SavePointName(level_) + " ONLY");

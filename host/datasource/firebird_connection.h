@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/datasource/firebird_client.h"
 #include "host/datasource/firebird_message.h"
 #include "host/datasource/prepared_statements.h"
 
@@ -44,6 +45,13 @@ class TFirebirdConnection : public IFbBlobIo {
   TFirebirdConnection& operator=(const TFirebirdConnection&) = delete;
 
   Firebird::IAttachment* Attachment() const { return attachment_; }
+  // The attachment is gone: the server ended it (shut down, restarted, an
+  // administrator's kill) or the link to the server broke. Every later
+  // operation on it fails, so its pool attaches anew for the next call.
+  bool Lost() const { return lost_; }
+  // Notes a failure of an operation on the attachment (made lost by one
+  // that tells the attachment is gone).
+  void Failed(const EFirebirdError& error);
   // The database's location as the address gave it: what the host's caches of
   // a database's catalog are kept by.
   const std::string& Location() const { return location_; }
@@ -99,11 +107,21 @@ class TFirebirdConnection : public IFbBlobIo {
         prepared_(location_) {}
   // A transaction that writes, once the disk has room for it.
   Firebird::ITransaction* StartWriting();
+  // fb_cancel_raise interrupts the running operation; fb_cancel_abort closes
+  // the client's side of the link.
+  void Cancel(int option);
+  // Runs an operation on the attachment, noting its failure (Failed).
+  template <class F>
+  auto Noting(F&& operation);
+  // The same for API calls on one status, as FbCall runs them.
+  template <class F>
+  auto Call(F&& apiCalls);
   void EndTransaction();
   void EndTransactionActions();
   Firebird::IAttachment* attachment_;
   std::string location_;
   int64_t reserve_;
+  bool lost_ = false;
   TPreparedStatements prepared_;
   Firebird::ITransaction* transaction_ = nullptr;
   // The read-only transaction that calls which only read run in: kept open

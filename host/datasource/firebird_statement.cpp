@@ -37,8 +37,9 @@ void TFirebirdStatement::Run(const std::vector<Variant>& values, const TRowHandl
   if (prepared_->Type == isc_info_sql_stmt_ddl) connection_.DefinitionsChange();
   try {
     Execute(values, onRow);
-  } catch (const EFirebirdError&) {
+  } catch (const EFirebirdError& e) {
     connection_.ForgetStatement(sql_);
+    connection_.Failed(e);
     throw;
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/core/guid.h"
 #include "platform/text/cp1252.h"
 #include "server/common/config/server_settings_file.h"
+#include "server/common/config/server_workers.h"
 #include "server/common/entry/method_registry.h"
 #include "server/system/host_routines.h"
 #include "server/system/rest_client.h"
@@ -17,7 +18,6 @@ namespace kuv {
 namespace {
 
 constexpr const char* kHttpSection = "KUVSYSTEM";
-constexpr int32_t kDefaultWorkers = 8;
 
 // The HTTP calls under way in this process.
 std::atomic<int32_t>& RunningCalls() {
@@ -70,7 +70,7 @@ THttpSettings ReadHttpSettings(const std::string& programFolder) {
   THttpSettings s;
   s.MaxBytes = positive(kHttpSection, "HTTP_MAX_BYTES", TRESTClient::DefaultMaxBytes);
   s.TimeoutMs = static_cast<int>(std::min<int64_t>(positive(kHttpSection, "HTTP_TIMEOUT", 60), 86400) * 1000);
-  const int64_t workers = positive("SERVER", "WORKERS", kDefaultWorkers);
+  const int64_t workers = positive("SERVER", "WORKERS", DefaultServerWorkers());
   s.MaxCalls = static_cast<int32_t>(std::min<int64_t>(positive(kHttpSection, "HTTP_MAX_CALLS", std::max<int64_t>(workers / 2, 1)), INT32_MAX));
   s.Deny = ini.ReadString(kHttpSection, "HTTP_DENY", kDefaultHttpDeny);
   return s;

@@ -20,6 +20,7 @@
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
+#include "server/common/config/server_workers.h"
 #include "server/common/caches/caches_test_support.h"
 #include "server/system/method_test_support.h"
 #include "server/system/rest_client.h"
@@ -279,7 +280,7 @@ TEST(HttpSettings, DefaultsComeFromTheServerWorkersAndTheLinkLocalNetworks) {
   THttpSettings defaults = ReadHttpSettings(folder.Path() + "/");
   EXPECT_EQ(defaults.MaxBytes, TRESTClient::DefaultMaxBytes);
   EXPECT_EQ(defaults.TimeoutMs, 60000);
-  EXPECT_EQ(defaults.MaxCalls, 4);
+  EXPECT_EQ(defaults.MaxCalls, DefaultServerWorkers() / 2);
   EXPECT_EQ(defaults.Deny, "127.0.0.0/8;0.0.0.0/8;::1/128;::/128;169.254.0.0/16;fe80::/10");
   WriteFileAtomic(folder / "kuvserver.ini", "[SERVER]\r\nWORKERS=3\r\n[KUVSYSTEM]\r\nHTTP_TIMEOUT=5\r\nHTTP_DENY=\r\n");
   THttpSettings set = ReadHttpSettings(folder.Path() + "/");

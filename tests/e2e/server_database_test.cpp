@@ -47,7 +47,8 @@ class ServerDatabase : public ::testing::Test {
     firebird_ = std::make_unique<test::TFirebirdServerForTests>(folder_.Path());
     if (!firebird_->Started()) GTEST_SKIP() << "No Firebird server of the test's own: " << firebird_->Why();
     // Two program folders of one installation: only the database (and the root key) is shared.
-    const std::string database = firebird_->CreateDatabase("quillomar");
+    database_ = firebird_->CreateDatabase("quillomar");
+    const std::string& database = database_;
     const std::string kuvhost = std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + TESTLIB_PATH;
     for (const char* name : kHostNames) {
       const std::string host = folder_ / (std::string("host-") + name);
@@ -88,6 +89,7 @@ class ServerDatabase : public ::testing::Test {
 
   ScratchFolder folder_;
   std::unique_ptr<test::TFirebirdServerForTests> firebird_;
+  std::string database_;  // its location on the server
   std::vector<std::unique_ptr<TServeProcess>> hosts_;
   std::vector<std::string> addresses_;
 };
@@ -136,6 +138,30 @@ TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
 // removed through one host, while both hosts serve from program folders of
 // their own: the user's sessions opened before end in both hosts at once; a
 // new login and other users' sessions go on.
+TEST_F(ServerDatabase, AHostWhoseAttachmentsTheServerEndedAttachesAgain) {
+  // One worker: every call runs on the attachment the server ends.
+  const std::string folder = folder_ / "host-one-worker";
+  PrepareProgramFolder(folder, database_);
+  WriteFileAtomic(folder + "/kuvserver.ini", ReadFileBytes(folder + "/kuvserver.ini") + "WORKERS=1\r\n");
+  // Of the same installation: the users serve-a added are its users.
+  WriteFileAtomic(folder + "/kuvroot.key", ReadFileBytes(folder_ / "host-serve-a/kuvroot.key"), 0600);
+  TServeProcess host(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder, "serve-one", TServeUsers::None);
+  const std::string address = host.Address();
+  ASSERT_NE(address, "") << host.Output();
+  const std::string customer = Rows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, address);
+  ASSERT_NE(customer, "");
+
+  firebird_->EndAttachments(database_);
+  // The call that finds the attachment gone may fail with the server's text;
+  // the calls after it run on a new attachment, reads and writes alike.
+  test::ErrorIn(address, {}, "quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)});
+  EXPECT_EQ(Rows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, address), customer);
+  EXPECT_EQ(test::ErrorIn(address, {}, "quillomar.clientes.Insere", {"CLIENTE", "NOME", "CIDADE", "UF"},
+                          {Variant(20001), Variant("Depois do fim"), Variant("Natal"), Variant("RN")}),
+            "");
+  EXPECT_EQ(host.Stop(), 0) << host.Output();
+}
+
 TEST_F(ServerDatabase, SessionsOfAUserChangedOrRemovedOnTheCommandLineEndInEveryHost) {
   const std::string invalid(kInvalidSessionText), password = test::kTestUsers[0].Password;
   const auto now = [](const std::string& address, const std::string& key) {
