@@ -193,16 +193,18 @@ std::string SparklineKey(int32_t width, int32_t height, TColor fontColor, bool l
 }
 
 // A picture depends on its inputs alone, and the rows of a table repeat a
-// few pictures over and over (a group's sparkline, the bars of equal
-// lengths): the pictures drawn are kept by their inputs and copied, up to
+// few pictures over and over (the bars of equal lengths, a group's
+// sparkline): the pictures drawn are kept by their inputs and copied, up to
 // a bound past which the kept ones are dropped and drawn again.
 class TPictureCache {
  public:
+  explicit TPictureCache(size_t kept) : kept_(kept) {}
+
   template <class Draw>
   std::unique_ptr<TMetafile> Get(std::string key, Draw draw) {
     std::unique_ptr<TMetafile>& picture = pictures_[std::move(key)];
     if (!picture) {
-      if (pictures_.size() > kKept) {
+      if (pictures_.size() > kept_) {
         auto drawn = draw();
         pictures_.clear();
         return drawn;
@@ -218,12 +220,22 @@ class TPictureCache {
   }
 
  private:
-  static constexpr size_t kKept = 1024;
+  const size_t kept_;
   std::unordered_map<std::string, std::unique_ptr<TMetafile>> pictures_;
 };
 
-TPictureCache& Pictures() {
-  thread_local TPictureCache pictures;
+// A bar is known by its ends in pixels: a table's bars are a few hundred
+// at most, and each comes again all over the table (20,000 sales draw 222).
+TPictureCache& ProgressPictures() {
+  thread_local TPictureCache pictures(512);
+  return pictures;
+}
+
+// A sparkline comes again only within its group's rows (20,000 sales draw
+// 888 apart over 18,000 rows): a few kept give nearly every copy, where
+// keeping a thousand held about a megabyte while the pages were laid out.
+TPictureCache& SparklinePictures() {
+  thread_local TPictureCache pictures(32);
   return pictures;
 }
 
@@ -242,7 +254,7 @@ std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor
   AppendBytes(key, bar);
   AppendBytes(key, from);
   AppendBytes(key, to);
-  return Pictures().Get(std::move(key), [&] {
+  return ProgressPictures().Get(std::move(key), [&] {
     TIndicatorCanvas c(width, height);
     c.Brush(color);
     if (bar) c.Rectangle(from, MDRound(height * 0.1), to, MDRound(height * 0.9));
@@ -252,7 +264,7 @@ std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor
 
 std::unique_ptr<TMetafile> SparklinePicture(int32_t width, int32_t height, TColor fontColor, bool line,
                                             const std::vector<std::vector<double>>& series) {
-  return Pictures().Get(SparklineKey(width, height, fontColor, line, series), [&] {
+  return SparklinePictures().Get(SparklineKey(width, height, fontColor, line, series), [&] {
     TIndicatorCanvas c(width, height);
     TSparkline(c, width, height, fontColor, line, series).Draw();
     return c.Close();
