@@ -7,7 +7,8 @@
 //
 //   HOST=127.0.0.1      the address listened on (0.0.0.0: every interface)
 //   PORT=6015           the package protocol's port (0: one the system picks)
-//   WORKERS=8           worker threads; each answers one call at a time
+//   WORKERS             worker threads, each answering one call at a time;
+//                       twice the processors, at least 8, unless set
 //   REQUEST_TIMEOUT=30  seconds a request has to arrive whole, from its first
 //                       byte (or from the connection's opening), plus one
 //                       second per 64 KB that came; a connection that misses
