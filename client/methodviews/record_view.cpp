@@ -56,13 +56,7 @@ void TkuvRecordView::SetDataSource(TDataSource* source) {
 
 TkuvCustomMethodView* TkuvRecordView::MasterView() {
   TDataSet* master = Master();
-  if (!master) return nullptr;
-  const std::type_info& masterClass = typeid(*master);
-  if (&masterClass != master_class_) {
-    master_is_view_ = dynamic_cast<TkuvCustomMethodView*>(master) != nullptr;
-    master_class_ = &masterClass;
-  }
-  return master_is_view_ ? static_cast<TkuvCustomMethodView*>(master) : nullptr;
+  return master ? master_view_.Cast(*master) : nullptr;
 }
 
 TkuvRecordset* TkuvRecordView::MasterParams() {

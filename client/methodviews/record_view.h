@@ -10,9 +10,9 @@
 // master's events instead of following its active state.
 #include <memory>
 #include <string>
-#include <typeinfo>
 
 #include "client/methodviews/custom_method_view.h"
+#include "platform/core/class_check.h"
 
 namespace kuv {
 
@@ -92,12 +92,9 @@ class TkuvRecordView : public TkuvCustomMethodView {
   bool binding_ = false;
   bool marking_ = false;  // set while the view puts its master into edit
   bool offering_ = false;  // set while AppendOffered appends
-  // The class of master last seen by MasterView and whether it is a method
-  // view: a view following its master's rows asks for it several times a
-  // row, and a cast across the data set classes costs hundreds of
-  // instructions.
-  const std::type_info* master_class_ = nullptr;
-  bool master_is_view_ = false;
+  // A view following its master's rows asks for it as a method view
+  // several times a row.
+  TClassCheck<TkuvCustomMethodView> master_view_;
 };
 
 }  // namespace kuv

@@ -132,7 +132,7 @@ TGmBaseObject& TGmPageList::AddObject(std::unique_ptr<TGmBaseObject> object, TGm
     dy = Margins.Top.AsInches() + (coordsRelativeTo == gmFromHeaderLine ? Header.GetHeight(gmInches) : 0);
   }
   if (dx != 0 || dy != 0) object->OffsetObject(gmInches, dx, dy);
-  if (auto* visible = dynamic_cast<TGmVisibleObject*>(object.get()))
+  if (auto* visible = object->AsVisible())
     visible->OnOrderChange = [this](TGmVisibleObject& o, int how) { ReorderObject(o, how); };
   return page.AddObject(std::move(object));
 }
