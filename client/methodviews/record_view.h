@@ -9,6 +9,7 @@
 // FirstOnReload is on and FollowMasterActive off: the view reloads on the
 // master's events instead of following its active state.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "client/methodviews/custom_method_view.h"
@@ -77,6 +78,9 @@ class TkuvRecordView : public TkuvCustomMethodView {
   TkuvCustomMethodView* MasterView();
   TkuvRecordset* MasterParams();
   TkuvRecordset* MasterResult();
+  // The type name rows' definitions give the field of that name, nullopt
+  // for none.
+  const std::optional<std::string>& FieldTypeName(TkuvRecordset& rows, const std::string& name);
   void WriteParameter(TkuvRecordset& params);
   void WriteField();
   void PutMasterInEdit();
@@ -95,6 +99,11 @@ class TkuvRecordView : public TkuvCustomMethodView {
   // A view following its master's rows asks for it as a method view
   // several times a row.
   TClassCheck<TkuvCustomMethodView> master_view_;
+  // What FieldTypeName last found, for the definitions of that stamp (0:
+  // none): a view following its master's rows binds several times a row,
+  // and the answer holds until those definitions change.
+  uint64_t bound_stamp_ = 0;
+  std::optional<std::string> bound_type_;
 };
 
 }  // namespace kuv
