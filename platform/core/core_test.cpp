@@ -35,7 +35,8 @@ TEST(ClassCheck, AnswersForEachClassItMeets) {
   TShape shape;
   TBox box;
   TLabel label;
-  for (TShape* object : {&shape, &box, &shape, &label, &label, &shape}) {
+  TShape* objects[] = {&shape, &box, &shape, &label, &label, &shape};
+  for (TShape* object : objects) {
     SCOPED_TRACE(typeid(*object).name());
     EXPECT_EQ(check.Cast(*object), dynamic_cast<TBox*>(object));
   }
