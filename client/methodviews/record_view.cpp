@@ -39,6 +39,7 @@ void TkuvRecordView::SetFieldName(const std::string& name) {
   if (name == field_name_) return;
   field_name_ = name;
   param_name_.clear();
+  bound_stamp_ = 0;
   Bind();
 }
 
@@ -46,6 +47,7 @@ void TkuvRecordView::SetParamName(const std::string& name) {
   if (name == param_name_) return;
   param_name_ = name;
   field_name_.clear();
+  bound_stamp_ = 0;
   Bind();
 }
 
@@ -56,13 +58,7 @@ void TkuvRecordView::SetDataSource(TDataSource* source) {
 
 TkuvCustomMethodView* TkuvRecordView::MasterView() {
   TDataSet* master = Master();
-  if (!master) return nullptr;
-  const std::type_info& masterClass = typeid(*master);
-  if (&masterClass != master_class_) {
-    master_is_view_ = dynamic_cast<TkuvCustomMethodView*>(master) != nullptr;
-    master_class_ = &masterClass;
-  }
-  return master_is_view_ ? static_cast<TkuvCustomMethodView*>(master) : nullptr;
+  return master ? master_view_.Cast(*master) : nullptr;
 }
 
 TkuvRecordset* TkuvRecordView::MasterParams() {
@@ -75,6 +71,17 @@ TkuvRecordset* TkuvRecordView::MasterResult() {
   return master ? master->GetRecordset() : nullptr;
 }
 
+const std::optional<std::string>& TkuvRecordView::FieldTypeName(TkuvRecordset& rows, const std::string& name) {
+  const TKUVSymbolDefs* schema = rows.Schema();
+  const uint64_t stamp = schema ? schema->Stamp() : 0;
+  if (stamp == 0 || stamp != bound_stamp_) {
+    const int32_t index = rows.FieldIndex(name);
+    bound_type_ = index >= 0 ? std::optional(rows.FieldDef(index).TypeName()) : std::nullopt;
+    bound_stamp_ = stamp;
+  }
+  return bound_type_;
+}
+
 void TkuvRecordView::Bind() {
   // A schema built here (the nested definitions of a field) stays.
   const bool localSchema = own_->Schema() && own_->DefinitionName().empty();
@@ -85,11 +92,9 @@ void TkuvRecordView::Bind() {
     TkuvRecordset* params = MasterParams();
     TkuvRecordset* result = MasterResult();
     if (!param_name_.empty() && params) {
-      const int32_t index = params->FieldIndex(param_name_);
-      if (index >= 0) recordType = params->FieldDef(index).TypeName();
+      if (const auto& type = FieldTypeName(*params, param_name_)) recordType = *type;
     } else if (!field_name_.empty() && result && result->Schema()) {
-      const int32_t index = result->FieldIndex(field_name_);
-      if (index >= 0) recordType = result->FieldDef(index).TypeName();
+      if (const auto& type = FieldTypeName(*result, field_name_)) recordType = *type;
     }
     if (!NameUnchanged(recordType)) StoreTransactionName(recordType);
   } catch (...) {

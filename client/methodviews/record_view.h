@@ -9,10 +9,11 @@
 // FirstOnReload is on and FollowMasterActive off: the view reloads on the
 // master's events instead of following its active state.
 #include <memory>
+#include <optional>
 #include <string>
-#include <typeinfo>
 
 #include "client/methodviews/custom_method_view.h"
+#include "platform/core/class_check.h"
 
 namespace kuv {
 
@@ -77,6 +78,9 @@ class TkuvRecordView : public TkuvCustomMethodView {
   TkuvCustomMethodView* MasterView();
   TkuvRecordset* MasterParams();
   TkuvRecordset* MasterResult();
+  // The type name rows' definitions give the field of that name, nullopt
+  // for none.
+  const std::optional<std::string>& FieldTypeName(TkuvRecordset& rows, const std::string& name);
   void WriteParameter(TkuvRecordset& params);
   void WriteField();
   void PutMasterInEdit();
@@ -92,12 +96,14 @@ class TkuvRecordView : public TkuvCustomMethodView {
   bool binding_ = false;
   bool marking_ = false;  // set while the view puts its master into edit
   bool offering_ = false;  // set while AppendOffered appends
-  // The class of master last seen by MasterView and whether it is a method
-  // view: a view following its master's rows asks for it several times a
-  // row, and a cast across the data set classes costs hundreds of
-  // instructions.
-  const std::type_info* master_class_ = nullptr;
-  bool master_is_view_ = false;
+  // A view following its master's rows asks for it as a method view
+  // several times a row.
+  TClassCheck<TkuvCustomMethodView> master_view_;
+  // What FieldTypeName last found, for the definitions of that stamp (0:
+  // none): a view following its master's rows binds several times a row,
+  // and the answer holds until those definitions change.
+  uint64_t bound_stamp_ = 0;
+  std::optional<std::string> bound_type_;
 };
 
 }  // namespace kuv

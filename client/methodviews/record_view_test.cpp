@@ -224,6 +224,18 @@ TEST_F(RecordView, NamesAndOwners) {
   EXPECT_EQ(view.ParamName(), "");
 }
 
+// A view binds several times a row and keeps what it looked up while the
+// master's definitions stand: a field given another type must be seen.
+TEST_F(RecordView, BindingFollowsANewTypeOfTheMastersField) {
+  OpenMaster();
+  TkuvRecordView& items = Items();
+  EXPECT_EQ(items.GetTransaction(), "teste.Item");
+  TkuvRecordset& rows = *master_.GetRecordset();
+  rows.FieldDef(rows.FieldIndex("ITENS")).SetTypeName("teste.Pedido");
+  items.GetResultRecordset();
+  EXPECT_EQ(items.GetTransaction(), "teste.Pedido");
+}
+
 TEST_F(RecordView, AParameterRecordIsWrittenAsTextAndNullWhenEmpty) {
   master_.SetTransaction("teste.Pedido");
   master_.SetParam("PEDIDO", Variant(1));

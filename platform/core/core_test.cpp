@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/class_check.h"
 #include "platform/core/exception.h"
 #include "platform/core/flat_index.h"
 #include "platform/core/flat_integer_set.h"
@@ -19,6 +20,27 @@
 #include "platform/core/stream.h"
 
 using namespace kuv;
+
+namespace {
+struct TShape {
+  virtual ~TShape() = default;
+};
+struct TBox : TShape {};
+struct TLabel : TBox {};
+}  // namespace
+
+// The answer remembered for one class is asked again for the next.
+TEST(ClassCheck, AnswersForEachClassItMeets) {
+  TClassCheck<TBox> check;
+  TShape shape;
+  TBox box;
+  TLabel label;
+  TShape* objects[] = {&shape, &box, &shape, &label, &label, &shape};
+  for (TShape* object : objects) {
+    SCOPED_TRACE(typeid(*object).name());
+    EXPECT_EQ(check.Cast(*object), dynamic_cast<TBox*>(object));
+  }
+}
 
 TEST(Guid, ParsesAndPrintsTheBracedForm) {
   TGUID g = StringToGUID("{65632231-5309-11d2-A6AD-00C0DF46C8B3}");

@@ -1,10 +1,11 @@
 #include "reports/rendering/md_cell_value.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/image_manager.h"
+#include "platform/core/class_check.h"
 #include "platform/graphics/metafile.h"
 #include "platform/data/shown_field_text.h"
 #include "reports/rendering/md_record_view.h"
@@ -15,7 +16,9 @@ namespace kuv::Reports {
 namespace {
 
 TDataSet* MasterOf(TDataSet& dataSet) {
-  auto* view = dynamic_cast<TkuvCustomMethodView*>(&dataSet);
+  // Asked for each cell the renderer adds to the drill map.
+  thread_local TClassCheck<TkuvCustomMethodView> methodView;
+  auto* view = methodView.Cast(dataSet);
   return view ? view->MasterLink().DataSet() : nullptr;
 }
 
@@ -44,11 +47,12 @@ std::string FieldText(TField& field, const std::string& itemFormat) {
 }
 
 TMDDrillPosition DrillPosition(TDataSet& dataSet) {
-  std::vector<TDataSet*> chain;
-  for (TDataSet* at = &dataSet; at && chain.size() < kMaxChain; at = MasterOf(*at)) chain.push_back(at);
-  std::reverse(chain.begin(), chain.end());
+  std::array<TDataSet*, kMaxChain> chain;
+  size_t length = 0;
+  for (TDataSet* at = &dataSet; at && length < kMaxChain; at = MasterOf(*at)) chain[length++] = at;
+  std::reverse(chain.begin(), chain.begin() + length);
   TMDDrillPosition position{};
-  for (size_t i = 0; i < chain.size() && i < position.size(); ++i) position[i] = chain[i]->RecNo();
+  for (size_t i = 0; i < length && i < position.size(); ++i) position[i] = chain[i]->RecNo();
   return position;
 }
 

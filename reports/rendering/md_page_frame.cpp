@@ -56,7 +56,8 @@ class TCanvasStateKeeper {
 };
 
 void MakeUnselectable(TGmCanvas& canvas) {
-  if (auto* visible = dynamic_cast<TGmVisibleObject*>(canvas.LastObject)) visible->Selectable = false;
+  TGmBaseObject* last = canvas.LastObject;
+  if (auto* visible = last ? last->AsVisible() : nullptr) visible->Selectable = false;
 }
 
 // The lines of a text, split at CR LF or LF.

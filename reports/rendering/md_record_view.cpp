@@ -1,5 +1,6 @@
 #include "reports/rendering/md_record_view.h"
 
+#include "platform/core/class_check.h"
 #include "platform/text/ansi_case.h"
 #include "reports/query/md_page_sub_dataset.h"
 #include "server/common/defs/field_type.h"
@@ -89,8 +90,11 @@ void OpenRecordViews(TMDViewLevel top) {
 }
 
 std::string GetViewPath(TDataSet& dataSet) {
-  if (auto* view = dynamic_cast<TMDRecordView*>(&dataSet)) return view->PathName;
-  if (auto* sub = dynamic_cast<TMDPageSubDataSet*>(&dataSet)) return sub->GetName();
+  // Asked for each cell the renderer adds to the drill map.
+  thread_local TClassCheck<TMDRecordView> recordView;
+  thread_local TClassCheck<TMDPageSubDataSet> subDataSet;
+  if (auto* view = recordView.Cast(dataSet)) return view->PathName;
+  if (auto* sub = subDataSet.Cast(dataSet)) return sub->GetName();
   return {};
 }
 

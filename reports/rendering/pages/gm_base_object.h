@@ -30,6 +30,8 @@ struct TGmDrawInfo {
   int32_t NumPages = 1;
 };
 
+class TGmVisibleObject;
+
 class TGmBaseObject {
  public:
   explicit TGmBaseObject(TGmResourceTable& resources) : resources_(resources) {}
@@ -41,6 +43,10 @@ class TGmBaseObject {
   TGmBaseObject& operator=(const TGmBaseObject&) = delete;
 
   virtual int32_t ObjectID() const = 0;
+  // The object as a visible one, else nullptr: asked of every object a page
+  // takes, where a cast across the object classes cost hundreds of
+  // instructions.
+  virtual TGmVisibleObject* AsVisible() { return nullptr; }
   // OnChange, unless updates are held.
   void Changed();
   void BeginUpdate() { ++updateCount_; }
@@ -74,6 +80,7 @@ class TGmVisibleObject : public TGmBaseObject {
   void LoadFromValueList(const TGmValueList& list) override;
   void SaveToValueList(TGmValueList& list) const override;
   void Assign(const TGmBaseObject&) override {}
+  TGmVisibleObject* AsVisible() override { return this; }
   // The device corners of the object's extent: top-left, top-right,
   // bottom-left, bottom-right.
   virtual void GetBoundsCorners(const TGmDrawInfo& info, TPoint corners[4]) = 0;

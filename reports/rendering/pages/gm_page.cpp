@@ -90,7 +90,7 @@ TGmBaseObject* TGmPage::ObjectAtPoint(int32_t unit, Extended x, Extended y) {
   TPoint at = ToDevice(inches, kHitResolution, kHitResolution);
   TGmDrawInfo info{list_.PageNumberOf(*this), kHitResolution, kHitResolution, list_.Count()};
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-    auto* visible = dynamic_cast<TGmVisibleObject*>(it->get());
+    auto* visible = (*it)->AsVisible();
     if (!visible || !visible->Selectable) continue;
     TPoint corners[4];
     visible->GetBoundsCorners(info, corners);

@@ -1,6 +1,7 @@
 #include "server/common/defs/custom_symbol_defs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "platform/core/exception.h"
@@ -31,6 +32,11 @@ int DataPosition(void* data) { return static_cast<int>(reinterpret_cast<uintptr_
 }
 
 }  // namespace
+
+uint64_t TKUVCustomSymbolDefs::NewStamp() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 TKUVCustomSymbolDefs::TKUVCustomSymbolDefs() = default;
 
@@ -70,7 +76,7 @@ TKUVSymbolDef& TKUVCustomSymbolDefs::AddDef(std::unique_ptr<TKUVSymbolDef> def) 
   name_index_->Add(IndexKey(def->name_), PositionData(Count()));  // raises before anything changes
   symbols_.push_back(std::move(def));
   custom_ = true;
-  Changed();
+  NoteChange();
   return *symbols_.back();
 }
 
@@ -89,7 +95,7 @@ void TKUVCustomSymbolDefs::RemoveSymbol(std::string_view name) {
       RebuildIndex();
   }
   RecomputeOffsets();
-  Changed();
+  NoteChange();
 }
 
 TKUVGroupDef& TKUVCustomSymbolDefs::GetGroup(int index) const {
@@ -132,7 +138,7 @@ void TKUVCustomSymbolDefs::RebuildGroups() {
     }
     def->group_ = group;
   }
-  Changed();
+  NoteChange();
 }
 
 void TKUVCustomSymbolDefs::RemoveUnusedGroups() {
@@ -141,14 +147,14 @@ void TKUVCustomSymbolDefs::RemoveUnusedGroups() {
                         [&group](const auto& def) { return AnsiSameText(def->GetGroupName(), group->Name); });
   };
   groups_.erase(std::remove_if(groups_.begin(), groups_.end(), unused), groups_.end());
-  Changed();
+  NoteChange();
 }
 
 void TKUVCustomSymbolDefs::Clear() {
   ClearSymbols();
   ClearGroups();
   custom_ = true;
-  Changed();
+  NoteChange();
 }
 
 void TKUVCustomSymbolDefs::ClearSymbols() {
@@ -167,7 +173,7 @@ void TKUVCustomSymbolDefs::RecomputeOffsets() {
     def->offset_ = static_cast<int32_t>(total);
     total += def->StorageSize();
   }
-  Changed();
+  NoteChange();
 }
 
 void TKUVCustomSymbolDefs::BuildIndex(int buckets, THashDuplicates duplicates) const {
@@ -221,7 +227,7 @@ void TKUVCustomSymbolDefs::Assign(const TKUVCustomSymbolDefs& source) {
     symbols_.push_back(std::move(def));
   }
   custom_ = source.custom_;
-  Changed();
+  NoteChange();
 }
 
 void TKUVCustomSymbolDefs::CompleteFrom(const TKUVCustomSymbolDefs& full) {
@@ -244,7 +250,7 @@ void TKUVCustomSymbolDefs::SaveToStream(TStream& stream, bool compact, int level
 void TKUVCustomSymbolDefs::LoadFromStream(TStream& stream, bool force, int level) {
   TDefsStreamReader in(stream);
   TSymbolDefsChunk::Read(in, *this, force, level);
-  Changed();
+  NoteChange();
 }
 
 }  // namespace kuv

@@ -106,6 +106,10 @@ class TKUVCustomSymbolDefs : public TObject {
   void SetDefCaption(std::string_view s) { def_caption_ = s; }
   uint16_t FormatVersion() const { return format_version_; }
   void SetFormatVersion(uint16_t v) { format_version_ = v; }
+  // Unique in the process to this set as it stands: a new one after every
+  // change of its list, order, names, type names or sizes. What was looked
+  // up in the set holds as long as the stamp does.
+  uint64_t Stamp() const { return stamp_; }
 
  private:
   friend class TKUVSymbolDef;
@@ -114,6 +118,12 @@ class TKUVCustomSymbolDefs : public TObject {
   // Called after every change of the definitions' list, order, names or
   // sizes (the sets of method interfaces tell the interface registry).
   virtual void Changed() {}
+  void NoteChange() {
+    Restamp();
+    Changed();
+  }
+  void Restamp() { stamp_ = NewStamp(); }
+  static uint64_t NewStamp();
   void ClearSymbols();
   void ClearGroups();
   void DropIndex() const { name_index_.reset(); }
@@ -137,6 +147,7 @@ class TKUVCustomSymbolDefs : public TObject {
   bool custom_ = true;
   std::string def_caption_;
   uint16_t format_version_ = kCurrentFormatVersion;
+  uint64_t stamp_ = NewStamp();
 };
 
 }  // namespace kuv

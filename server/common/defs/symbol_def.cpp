@@ -22,7 +22,10 @@ TKUVSymbolDef::~TKUVSymbolDef() = default;
 
 void TKUVSymbolDef::Assign(const TKUVSymbolDef& source, bool copyName) {
   if (&source == this) return;
-  if (copyName) name_ = source.name_;
+  if (copyName) {
+    name_ = source.name_;
+    if (owner_ != nullptr) owner_->Restamp();
+  }
   data_type_ = source.data_type_;
   size_ = source.size_;
   Flags = source.Flags;
@@ -142,7 +145,7 @@ void TKUVSymbolDef::SetName(std::string_view name) {
   name_ = name;
   if (owner_ != nullptr) {
     owner_->DropIndex();
-    owner_->Changed();
+    owner_->NoteChange();
   }
 }
 
@@ -150,6 +153,7 @@ void TKUVSymbolDef::SetTypeName(std::string_view name) {
   if (name == type_name_) return;
   record_defs_.reset();
   type_name_ = name;
+  if (owner_ != nullptr) owner_->Restamp();
 }
 
 void TKUVSymbolDef::SetDataType(char letter) {
