@@ -12,26 +12,14 @@ namespace kuv {
 
 namespace {
 
+using gm_value_names::TTyped;
+
 constexpr uint16_t kBoolean = varBoolean, kInteger = varInteger, kDouble = varDouble, kString = varString;
 // A typical object record's bytes, so that most lists never grow.
 constexpr size_t kTypicalRecord = 320;
 
-// A type and a value, laid out as written.
-std::string Typed(uint16_t type, std::string_view value) {
-  std::string typed(sizeof type, '\0');
-  std::memcpy(typed.data(), &type, sizeof type);
-  typed.append(value);
-  return typed;
-}
-
-template <class T>
-std::string TypedFixed(uint16_t type, T value) {
-  return Typed(type, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
-}
-
 std::string TypedText(std::string_view text) {
-  const int32_t size = int32_t(text.size());
-  std::string typed = TypedFixed(kString, size);
+  std::string typed(TTyped(kString).Add(int32_t(text.size())).View());
   typed.append(text);
   return typed;
 }
@@ -40,16 +28,16 @@ std::string TypedText(std::string_view text) {
 std::string ReadTypedValue(TkuvStream& in) {
   const TVarType type = in.ReadWord();
   switch (type) {
-    case varNull: return Typed(varNull, {});
-    case varSmallint: case varInteger: case varByte: return TypedFixed(kInteger, in.ReadInteger());
-    case varSingle: case varDouble: case varCurrency: case varDate: return TypedFixed(kDouble, in.ReadDouble());
+    case varNull: return std::string(TTyped(varNull).View());
+    case varSmallint: case varInteger: case varByte: return std::string(TTyped(kInteger).Add(in.ReadInteger()).View());
+    case varSingle: case varDouble: case varCurrency: case varDate: return std::string(TTyped(kDouble).Add(in.ReadDouble()).View());
     case varOleStr: case varString: return TypedText(in.ReadExact(in.ReadInteger()));
     case varBoolean: {
       int16_t flag;
       in.ReadBuffer(&flag, sizeof flag);
-      return TypedFixed(kBoolean, int16_t(flag != 0 ? -1 : 0));
+      return std::string(TTyped(kBoolean).Add(int16_t(flag != 0 ? -1 : 0)).View());
     }
-    default: return Typed(varEmpty, {});
+    default: return std::string(TTyped(varEmpty).View());
   }
 }
 

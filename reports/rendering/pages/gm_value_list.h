@@ -37,7 +37,8 @@
 
 namespace kuv {
 
-// Record names are a few characters, compared with a..z folded.
+// A record's pieces: names of a few characters, compared with a..z folded,
+// and typed values.
 namespace gm_value_names {
 
 constexpr char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -58,6 +59,28 @@ constexpr uint64_t NameBits(uint64_t key) {
   return uint64_t(1) << (hash >> 58) | uint64_t(1) << ((hash >> 52) & 63);
 }
 
+// A type and a fixed-size value, laid out as written.
+class TTyped {
+ public:
+  explicit TTyped(uint16_t type) { Add(type); }
+  template <class T>
+  TTyped& Add(T value) {
+    std::memcpy(bytes_ + size_, &value, sizeof value);
+    size_ += sizeof value;
+    return *this;
+  }
+  TTyped& AddExtended(Extended value) {
+    EncodeExtended(value, bytes_ + size_);
+    size_ += kExtendedBytes;
+    return *this;
+  }
+  std::string_view View() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[2 + 4 + 4 * kExtendedBytes];
+  size_t size_ = 0;
+};
+
 }  // namespace gm_value_names
 
 class TGmValueList {
@@ -66,6 +89,8 @@ class TGmValueList {
   ~TGmValueList();
   TGmValueList(const TGmValueList&) = delete;
   TGmValueList& operator=(const TGmValueList&) = delete;
+
+  using TTyped = gm_value_names::TTyped;
 
   // The setters go into each call: a page's objects set their few names by
   // the thousand, and a name written in the call has its key (NameKey)
@@ -106,27 +131,6 @@ class TGmValueList {
   bool LoadFromStream(TStream& stream);
 
  private:
-  // A type and a fixed-size value, laid out as written.
-  class TTyped {
-   public:
-    explicit TTyped(uint16_t type) { Add(type); }
-    template <class T>
-    TTyped& Add(T value) {
-      std::memcpy(bytes_ + size_, &value, sizeof value);
-      size_ += sizeof value;
-      return *this;
-    }
-    TTyped& AddExtended(Extended value) {
-      EncodeExtended(value, bytes_ + size_);
-      size_ += kExtendedBytes;
-      return *this;
-    }
-    std::string_view View() const { return {bytes_, size_}; }
-
-   private:
-    char bytes_[2 + 4 + 4 * kExtendedBytes];
-    size_t size_ = 0;
-  };
 
   // Where an entry lies in bytes_: its name, then its type and value.
   struct TEntry {
