@@ -6,6 +6,7 @@
 // where each cell's text stopped, so that the rest continues on the next
 // page. Each data cell records a drill entry, whose number + 1 its page
 // object carries. Positions are pixels of the page canvas.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -133,15 +134,20 @@ class TMDDocTable {
   double ForcedHeight = -1;
 
  private:
-  int32_t CellWidth(int32_t index) const;
+  int32_t CellWidth(int32_t index) const {
+    const int32_t width = Column(index).Width;
+    return width != 0 ? width : DefaultWidth;
+  }
   // The cell after the ones this cell spans.
-  int32_t NextCell(int32_t index) const;
+  int32_t NextCell(int32_t index) const { return index + std::max(Column(index).Span, 1); }
   // The widths of the cells this cell spans.
   int32_t SpanWidth(int32_t index) const;
   TMDDocTableColumn& ResetCell(int32_t cell);
   // Makes every text of the row fit its box (md_doc_table.cpp).
   void FitTexts();
   void FitText(int32_t index);
+  // NeededWidth of a cell spanning spanWidth, extra being its margins and rounding pixel.
+  int32_t NeededWidth(const TMDDocTableColumn& cell, int32_t spanWidth, int32_t extra) const;
   void DrawPicture(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
   void DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
   void AddDrillEntry(int32_t cell, TField& field, const TMDDrillRecord& drill);

@@ -5,12 +5,15 @@
 namespace kuv::Reports {
 
 TTextWidthBound::TFontWidths& TTextWidthBound::WidthsOf(const TCanvasFont& font) {
+  if (last_ < fonts_.size() && fonts_[last_].Font == font) return fonts_[last_];
   auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const TFontWidths& f) { return f.Font == font; });
-  if (found != fonts_.end()) return *found;
-  TFontWidths& added = fonts_.emplace_back();
-  added.Font = font;
-  added.Widths.fill(-1);
-  return added;
+  if (found == fonts_.end()) {
+    found = fonts_.emplace(fonts_.end());
+    found->Font = font;
+    found->Widths.fill(-1);
+  }
+  last_ = size_t(found - fonts_.begin());
+  return *found;
 }
 
 int32_t TTextWidthBound::Bound(TCanvas& canvas, std::string_view text) {

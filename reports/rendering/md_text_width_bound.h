@@ -28,6 +28,8 @@ class TTextWidthBound {
   TFontWidths& WidthsOf(const TCanvasFont& font);
 
   std::vector<TFontWidths> fonts_;
+  // The font asked last: a row's cells mostly share one.
+  size_t last_ = 0;
 };
 
 }  // namespace kuv::Reports
