@@ -75,12 +75,6 @@ uint8_t CellAlignment(TTextAlignment alignment) {
   }
 }
 
-std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source) {
-  std::unique_ptr<TGraphic> copy = CreateGraphic(source.ClassName());
-  copy->Assign(source);
-  return copy;
-}
-
 TMDDocTableColumn::TMDDocTableColumn() : Font(ArialFont(10)) {}
 
 std::string_view TMDDocTableColumn::RemainingText() const {
@@ -128,7 +122,7 @@ void TMDDocTable::SetCellText(int32_t index, const std::string& text) {
   ResetCell(index).Text = text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-void TMDDocTable::SetCellPicture(int32_t index, std::unique_ptr<TGraphic> picture) {
+void TMDDocTable::SetCellPicture(int32_t index, std::shared_ptr<TGraphic> picture) {
   ResetCell(index).Picture = std::move(picture);
 }
 

@@ -46,15 +46,13 @@ inline constexpr const char* kCellOverflowText = "###";
 // The end of a text shortened to its cell (Windows-1252 "…").
 inline constexpr char kCutTextMark = '\x85';
 
-// A picture of the same kind with the look of source.
-std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source);
-
-// A cell; a copy has a picture of its own.
+// A cell. A picture is never changed once set: copies of the cell, and the
+// cells of other rows drawn from the same inputs, share it.
 class TMDDocTableColumn {
  public:
   TMDDocTableColumn();
 
-  TDeepPtr<TGraphic, CopyGraphic> Picture;
+  std::shared_ptr<TGraphic> Picture;
   int32_t Width = 0;
   TColor Color = clWhite;
   uint8_t Alignment = caLeft;
@@ -91,7 +89,7 @@ class TMDDocTable {
   void CancelRow() { RowPending = false; }
   // Trailing blanks are dropped, leading ones kept.
   void SetCellText(int32_t cell, const std::string& text);
-  void SetCellPicture(int32_t cell, std::unique_ptr<TGraphic> picture);
+  void SetCellPicture(int32_t cell, std::shared_ptr<TGraphic> picture);
   // Drops the ordering prefix of prefixed values; takes the item's word wrap.
   void SetItemText(int32_t cell, IMDDataItem& item, const std::string& text);
   // The item's field of the data set's current record, as picture or
