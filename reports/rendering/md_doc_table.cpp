@@ -314,8 +314,8 @@ void TMDDocTable::DrawCellLines(const TRect& rect, uint8_t flags) {
   const TGmExtPoint corners[] = {{Extended(rect.Left), Extended(rect.Bottom)}, {Extended(rect.Left), Extended(rect.Top)},
                                  {Extended(rect.Right), Extended(rect.Top)}, {Extended(rect.Right), Extended(rect.Bottom)},
                                  {Extended(rect.Left), Extended(rect.Bottom)}};
-  TGmPolyPoints line;
-  line.reserve(std::size(corners));
+  TGmPolyPoints& line = linePoints_;
+  line.clear();
   auto flush = [&] {
     if (line.size() >= 2) {
       canvas.Polyline(line, int32_t(line.size()) - 1, gmPixels);

@@ -152,6 +152,8 @@ class TMDDocTable {
 
   TMDPreview& preview_;
   std::vector<TDeepPtr<TMDDocTableColumn>> columns_;
+  // Room for the points of DrawCellLines, kept from one cell to the next.
+  TGmPolyPoints linePoints_;
 };
 
 }  // namespace kuv::Reports
