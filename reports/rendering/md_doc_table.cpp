@@ -191,7 +191,7 @@ int32_t TMDDocTable::NeededWidth(const TMDDocTableColumn& cell, int32_t spanWidt
   int32_t widest = spanWidth;
   ForEachPart(cell.RemainingText(), cell.WordWrap, [&](std::string_view part, char) {
     if (preview_.TextWidths.Bound(canvas, part) + extra > widest)
-      widest = std::max(widest, canvas.TextWidth(std::string(part)) + extra);
+      widest = std::max(widest, preview_.TextWidths.Exact(canvas, part) + extra);
   });
   return widest;
 }

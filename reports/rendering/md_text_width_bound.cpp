@@ -27,4 +27,13 @@ int32_t TTextWidthBound::Bound(TCanvas& canvas, std::string_view text) {
   return bound;
 }
 
+int32_t TTextWidthBound::Exact(TCanvas& canvas, std::string_view text) {
+  auto& exact = WidthsOf(canvas.Font).Exact;
+  if (auto found = exact.find(text); found != exact.end()) return found->second;
+  if (exact.size() >= kExactKept) exact.clear();
+  const int32_t width = canvas.TextWidth(std::string(text));
+  exact.emplace(text, width);
+  return width;
+}
+
 }  // namespace kuv::Reports
