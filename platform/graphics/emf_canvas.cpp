@@ -100,14 +100,15 @@ std::string FontFields(const TFontState& font) {
 
 }  // namespace
 
-bool TEmfCanvas::TSyncedObjects::SameRecords(const TSyncedObjects& other) const {
+bool TEmfCanvas::TSyncedObjects::SamePen(const TSyncedObjects& other) const {
   const TPenState& a = Pen;
   const TPenState& b = other.Pen;
-  const bool samePen = NoPen == other.NoPen && (NoPen || (a.Color == b.Color && a.Width == b.Width &&
-                                                          a.Style == b.Style && a.Geometric == b.Geometric &&
-                                                          a.Cap == b.Cap && a.Join == b.Join));
-  const bool sameBrush = Brush.Clear == other.Brush.Clear && (Brush.Clear || Brush.Color == other.Brush.Color);
-  return samePen && sameBrush && Font == other.Font;
+  return NoPen == other.NoPen && (NoPen || (a.Color == b.Color && a.Width == b.Width && a.Style == b.Style &&
+                                            a.Geometric == b.Geometric && a.Cap == b.Cap && a.Join == b.Join));
+}
+
+bool TEmfCanvas::TSyncedObjects::SameBrush(const TSyncedObjects& other) const {
+  return Brush.Clear == other.Brush.Clear && (Brush.Clear || Brush.Color == other.Brush.Color);
 }
 
 bool TEmfCanvas::TSyncedClip::SameRecords(const TSyncedClip& other) const {
@@ -210,18 +211,29 @@ void TEmfCanvas::SyncPlacement() {
   SyncMapping(Recorded());
 }
 
-void TEmfCanvas::SyncObjects(bool noPen) {
-  const TDrawState& s = State();
-  uint32_t penType = emf::kCreatePen;
-  SyncObject(pen_, penSlot_, kPenSlot, penType, noPen ? std::string() : PenFields(s.Pen, penType), emf::kNullPen);
-  TPictureWriter brush;
-  if (!s.Brush.Clear) {
-    brush.U32(0);
-    brush.U32(Rgb(s.Brush.Color));
-    brush.U32(0);
+// An object whose state gives the record already selected needs no fields
+// built: a picture of many rectangles changes only its brush between them.
+void TEmfCanvas::SyncObjects(const TSyncedObjects& state) {
+  const TSyncedObjects* synced = syncedObjects_ ? &*syncedObjects_ : nullptr;
+  const bool pen = !synced || !synced->SamePen(state), brush = !synced || !synced->SameBrush(state),
+             font = !synced || !(synced->Font == state.Font);
+  if (!pen && !brush && !font) return;
+  if (pen) {
+    uint32_t penType = emf::kCreatePen;
+    SyncObject(pen_, penSlot_, kPenSlot, penType, state.NoPen ? std::string() : PenFields(state.Pen, penType),
+               emf::kNullPen);
   }
-  SyncObject(brush_, brushSlot_, kBrushSlot, emf::kCreateBrushIndirect, brush.Out(), emf::kNullBrush);
-  SyncObject(font_, fontSlot_, kFontSlot, emf::kExtCreateFontIndirectW, FontFields(s.Font), 0);
+  if (brush) {
+    TPictureWriter fields;
+    if (!state.Brush.Clear) {
+      fields.U32(0);
+      fields.U32(Rgb(state.Brush.Color));
+      fields.U32(0);
+    }
+    SyncObject(brush_, brushSlot_, kBrushSlot, emf::kCreateBrushIndirect, fields.Out(), emf::kNullBrush);
+  }
+  if (font) SyncObject(font_, fontSlot_, kFontSlot, emf::kExtCreateFontIndirectW, FontFields(state.Font), 0);
+  syncedObjects_ = state;
 }
 
 void TEmfCanvas::Sync(bool nullPen) {
@@ -229,10 +241,7 @@ void TEmfCanvas::Sync(bool nullPen) {
   const TDrawState& s = State();
   const bool noPen = nullPen || s.Pen.Style == TPenStyle::psClear;
   const TSyncedObjects state{s.Pen, noPen, s.Brush, s.Font};
-  if (!syncedObjects_ || !syncedObjects_->SameRecords(state)) {
-    SyncObjects(noPen);
-    syncedObjects_ = state;
-  }
+  SyncObjects(state);
   auto mode = [this](int64_t& current, int64_t wanted, uint32_t type) {
     if (current == wanted) return;
     current = wanted;

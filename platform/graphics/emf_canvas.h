@@ -60,8 +60,6 @@ class TEmfCanvas : public TDeviceContext {
   TPoint Shift() const { return State().Mapping.Scaled() ? TPoint{} : State().Origin; }
   void SyncObject(std::string& current, uint32_t& slot, uint32_t firstSlot, uint32_t createType,
                   const std::string& fields, uint32_t stock);
-  // The pen (a clear one with noPen), brush and font of the state.
-  void SyncObjects(bool noPen);
   void SyncClip();
   // The path's figures as records; offset moves them (the context's origin).
   void EmitFigures(const TPath& path, TPoint offset);
@@ -91,8 +89,9 @@ class TEmfCanvas : public TDeviceContext {
     bool NoPen;
     TBrushState Brush;
     TFontState Font;
-    // Both give the same pen, brush and font records.
-    bool SameRecords(const TSyncedObjects& other) const;
+    // Both give the same pen record, the same brush record.
+    bool SamePen(const TSyncedObjects& other) const;
+    bool SameBrush(const TSyncedObjects& other) const;
   };
   struct TSyncedClip {
     bool Clipped;
@@ -101,6 +100,9 @@ class TEmfCanvas : public TDeviceContext {
     std::shared_ptr<const TPath> ClipPath;
     bool SameRecords(const TSyncedClip& other) const;
   };
+  // Brings to state each object whose record differs from the synced
+  // state's (all of them when none was synced); state is then the synced one.
+  void SyncObjects(const TSyncedObjects& state);
   std::optional<TSyncedObjects> syncedObjects_;
   std::optional<TSyncedClip> syncedClip_;
 };

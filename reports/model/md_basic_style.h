@@ -10,6 +10,8 @@
 
 namespace kuv::Reports {
 
+class TMDTextStyle;
+
 struct IMDBasicStyle : virtual IInterface {
   static constexpr TGUID IID{0xC4B4B253, 0xDB63, 0x4C59, {0x93, 0x77, 0x2C, 0x01, 0x9E, 0x4C, 0x0B, 0xA2}};
   virtual std::string GetName() = 0;
@@ -32,6 +34,11 @@ class TMDBasicStyle : public TPersistentInterfacedObject, public virtual IMDBasi
   virtual void SaveToXML(TXmlElement) {}
   virtual void LoadFromXML(TXmlElement) {}
   virtual void Merge(IInterface*) {}
+  // Merge for a style at hand, which text styles take without asking for
+  // interfaces: a table merges several styles for each of its cells.
+  virtual void MergeStyle(TMDBasicStyle& other) { Merge(&other); }
+  // The text style whose values this style gives; nullptr when none.
+  virtual TMDTextStyle* TextStyle() { return nullptr; }
   virtual void Reset() {}
 
   std::function<void(TMDBasicStyle& sender)> OnChange;

@@ -35,6 +35,8 @@ class TMDConditionalStyleAdapter : public TMDBasicStyle, public IMDConditionalSt
   void SaveToXML(TXmlElement element) override { style_->SaveToXML(element); }
   void LoadFromXML(TXmlElement element) override { style_->LoadFromXML(element); }
   void Merge(IInterface* other) override { style_->Merge(other); }
+  void MergeStyle(TMDBasicStyle& other) override { style_->MergeStyle(other); }
+  TMDTextStyle* TextStyle() override { return style_; }
   void Reset() override { style_->Reset(); }
 
   TMDTextStyle& Style() const { return *style_; }

@@ -103,6 +103,8 @@ class TMDCustomDataItem : public TRefCountedPersistentInterfacedObject, public I
   TMDShowTotalType GetShowTotals() override { return showTotals_; }
   TMDTotalType GetTotalType() override { return totalType_; }
   TExprInfo GetExprInfo() override { return exprInfo_; }
+  // The same without a copy.
+  const TExprInfo& ExprInfo() const { return exprInfo_; }
   std::string GetResultFieldName() override { return ResultFieldName; }
   // The setters store and call Changed; SetResultFieldName only stores.
   void SetExprType(TMDOType value) override;

@@ -5,8 +5,11 @@
 
 namespace kuv::Reports {
 
-void ForEachItemValueStyle(TMDLayoutItem& item, const TMDConditionEvaluator* evaluator,
-                           const std::function<void(TMDBasicStyle*)>& take) {
+namespace {
+
+// A template, not a std::function: a table takes the styles of each cell.
+template <class TTake>
+void ForEachItemValueStyle(TMDLayoutItem& item, const TMDConditionEvaluator* evaluator, TTake take) {
   take(&item.Style());
   TMDConditionalStyleList& conditional = item.ConditionalStyles();
   for (int i = 0; i < conditional.Count(); ++i) {
@@ -17,6 +20,8 @@ void ForEachItemValueStyle(TMDLayoutItem& item, const TMDConditionEvaluator* eva
     take(style);
   }
 }
+
+}  // namespace
 
 void AddItemValueStyles(TMDStyleList& list, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator) {
   ForEachItemValueStyle(item, evaluator, [&list](TMDBasicStyle* style) { list.Add(style); });

@@ -20,10 +20,7 @@ using TMDConditionEvaluator =
 
 // The item's value style, then each of its conditional styles, in list
 // order, that the evaluator decides true (every one without an evaluator),
-// each handed to take.
-void ForEachItemValueStyle(TMDLayoutItem& item, const TMDConditionEvaluator* evaluator,
-                           const std::function<void(TMDBasicStyle*)>& take);
-// Those styles added to a list, or merged.
+// added to a list, or merged.
 void AddItemValueStyles(TMDStyleList& list, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator);
 void AddItemValueStyles(TMDStyleMerger& merger, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator);
 

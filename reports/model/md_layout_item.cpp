@@ -22,7 +22,7 @@ void ReadIntegers(TXmlElement element, const char* const* names, int32_t* values
 }
 
 TTextAlignment TypeAlignment(TMDCustomDataItem& item) {
-  const int32_t type = item.GetExprInfo().DataType;
+  const int32_t type = item.ExprInfo().DataType;
   return type == ftInteger || type == ftFloat || type == ftCurrency ? taRight : taLeft;
 }
 

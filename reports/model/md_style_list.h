@@ -40,7 +40,7 @@ class TMDStyleMerger {
  public:
   explicit TMDStyleMerger(TMDBasicStyle& target) : target_(target) { target_.Reset(); }
   void Add(TMDBasicStyle* style) {
-    if (style) target_.Merge(style);
+    if (style) target_.MergeStyle(*style);
   }
 
  private:

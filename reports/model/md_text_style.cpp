@@ -71,15 +71,27 @@ void MergeColor(TColor& into, TColor value) {
 void TMDTextStyle::Merge(IInterface* other) {
   const IntfPtr<IMDTextStyle> style = Supports<IMDTextStyle>(other);
   if (!style) return;
-  if (const std::string name = style->GetFontName(); !name.empty()) fontname_ = name;
-  if (const int32_t size = style->GetFontSize(); size != 0) fontsize_ = size;
-  MergeColor(fontcolor_, style->GetFontColor());
-  MergeColor(bkcolor_, style->GetBkColor());
-  MergeFlag(fontbold_, style->GetFontBold());
-  MergeFlag(fontitalic_, style->GetFontItalic());
-  MergeFlag(fontunderline_, style->GetFontUnderline());
-  MergeFlag(fontstrikeout_, style->GetFontStrikeOut());
+  // Text styles are the one class with this interface.
+  MergeValues(dynamic_cast<TMDTextStyle&>(*style));
   Changed();
+}
+
+void TMDTextStyle::MergeStyle(TMDBasicStyle& other) {
+  TMDTextStyle* style = other.TextStyle();
+  if (!style) return Merge(&other);
+  MergeValues(*style);
+  Changed();
+}
+
+void TMDTextStyle::MergeValues(const TMDTextStyle& other) {
+  if (!other.fontname_.empty()) fontname_ = other.fontname_;
+  if (other.fontsize_ != 0) fontsize_ = other.fontsize_;
+  MergeColor(fontcolor_, other.fontcolor_);
+  MergeColor(bkcolor_, other.bkcolor_);
+  MergeFlag(fontbold_, other.fontbold_);
+  MergeFlag(fontitalic_, other.fontitalic_);
+  MergeFlag(fontunderline_, other.fontunderline_);
+  MergeFlag(fontstrikeout_, other.fontstrikeout_);
 }
 
 void TMDTextStyle::WriteToFont(TCanvasFont& font) const {

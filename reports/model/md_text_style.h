@@ -74,6 +74,8 @@ class TMDTextStyle : public TMDBasicStyle, public IMDSerializable, public IMDTex
   void LoadFromXML(TXmlElement element) override;
   // The set values of a text style override these (not the mask); Changed.
   void Merge(IInterface* other) override;
+  void MergeStyle(TMDBasicStyle& other) override;
+  TMDTextStyle* TextStyle() override { return this; }
   // Nothing set (the mask stays); Changed.
   void Reset() override;
 
@@ -87,6 +89,8 @@ class TMDTextStyle : public TMDBasicStyle, public IMDSerializable, public IMDTex
 
  private:
   void ResetValues();
+  // The set values of other override these.
+  void MergeValues(const TMDTextStyle& other);
 
   std::string mask_;
   std::string fontname_;

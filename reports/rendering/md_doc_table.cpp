@@ -75,12 +75,6 @@ uint8_t CellAlignment(TTextAlignment alignment) {
   }
 }
 
-std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source) {
-  std::unique_ptr<TGraphic> copy = CreateGraphic(source.ClassName());
-  copy->Assign(source);
-  return copy;
-}
-
 TMDDocTableColumn::TMDDocTableColumn() : Font(ArialFont(10)) {}
 
 std::string_view TMDDocTableColumn::RemainingText() const {
@@ -128,7 +122,7 @@ void TMDDocTable::SetCellText(int32_t index, const std::string& text) {
   ResetCell(index).Text = text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-void TMDDocTable::SetCellPicture(int32_t index, std::unique_ptr<TGraphic> picture) {
+void TMDDocTable::SetCellPicture(int32_t index, std::shared_ptr<TGraphic> picture) {
   ResetCell(index).Picture = std::move(picture);
 }
 
@@ -166,22 +160,16 @@ void TMDDocTable::AddDrillEntry(int32_t index, TField& field, const TMDDrillReco
   Column(index).DrillNumber = preview_.DrillMap().AddEntry(drill.Key, drill.Position, field.FieldNo());
 }
 
-int32_t TMDDocTable::CellWidth(int32_t index) const {
-  int32_t width = Column(index).Width;
-  return width != 0 ? width : DefaultWidth;
-}
-
 int32_t TMDDocTable::CellLeft(int32_t index) const {
   int32_t left = Left;
   for (int32_t i = 0; i < std::min(index, ColumnCount()); ++i) left += CellWidth(i);
   return left;
 }
 
-int32_t TMDDocTable::NextCell(int32_t index) const { return index + std::max(Column(index).Span, 1); }
-
 int32_t TMDDocTable::SpanWidth(int32_t index) const {
   int32_t width = 0;
-  for (int32_t j = index; j < std::min(NextCell(index), ColumnCount()); ++j) width += CellWidth(j);
+  const int32_t end = std::min(NextCell(index), ColumnCount());
+  for (int32_t j = index; j < end; ++j) width += CellWidth(j);
   return width;
 }
 
@@ -194,14 +182,16 @@ int32_t TMDDocTable::TextMargins() const {
 // whose quick bound fits is not measured: the exact measure costs a text
 // shaping per record.
 int32_t TMDDocTable::NeededWidth(int32_t index) const {
-  const TMDDocTableColumn& cell = Column(index);
+  return NeededWidth(Column(index), SpanWidth(index), TextMargins() + 1);
+}
+
+int32_t TMDDocTable::NeededWidth(const TMDDocTableColumn& cell, int32_t spanWidth, int32_t extra) const {
   TCanvas canvas(&SharedMeasureDC());
   canvas.Font = cell.Font;
-  const int32_t extra = TextMargins() + 1;
-  int32_t widest = SpanWidth(index);
+  int32_t widest = spanWidth;
   ForEachPart(cell.RemainingText(), cell.WordWrap, [&](std::string_view part, char) {
     if (preview_.TextWidths.Bound(canvas, part) + extra > widest)
-      widest = std::max(widest, canvas.TextWidth(std::string(part)) + extra);
+      widest = std::max(widest, preview_.TextWidths.Exact(canvas, part) + extra);
   });
   return widest;
 }
@@ -220,11 +210,15 @@ void TMDDocTable::FitTexts() {
 // where it stops fitting.
 void TMDDocTable::FitText(int32_t index) {
   TMDDocTableColumn& cell = Column(index);
-  const int32_t needed = NeededWidth(index);
-  while (needed > SpanWidth(index) && NextCell(index) < ColumnCount() && IsEmptyCell(Column(NextCell(index))))
+  const int32_t extra = TextMargins() + 1;
+  int32_t span = SpanWidth(index);
+  const int32_t needed = NeededWidth(cell, span, extra);
+  while (needed > span && NextCell(index) < ColumnCount() && IsEmptyCell(Column(NextCell(index)))) {
     cell.Span += std::max(Column(NextCell(index)).Span, 1);
-  const int32_t room = SpanWidth(index) - TextMargins() - 1;
-  if (needed <= SpanWidth(index)) return;
+    span = SpanWidth(index);
+  }
+  if (needed <= span) return;
+  const int32_t room = span - extra;
   if (IsValueText(cell.Text)) {
     cell.Text = kCellOverflowText;
     return;
@@ -320,8 +314,8 @@ void TMDDocTable::DrawCellLines(const TRect& rect, uint8_t flags) {
   const TGmExtPoint corners[] = {{Extended(rect.Left), Extended(rect.Bottom)}, {Extended(rect.Left), Extended(rect.Top)},
                                  {Extended(rect.Right), Extended(rect.Top)}, {Extended(rect.Right), Extended(rect.Bottom)},
                                  {Extended(rect.Left), Extended(rect.Bottom)}};
-  TGmPolyPoints line;
-  line.reserve(std::size(corners));
+  TGmPolyPoints& line = linePoints_;
+  line.clear();
   auto flush = [&] {
     if (line.size() >= 2) {
       canvas.Polyline(line, int32_t(line.size()) - 1, gmPixels);

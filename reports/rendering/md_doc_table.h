@@ -6,6 +6,7 @@
 // where each cell's text stopped, so that the rest continues on the next
 // page. Each data cell records a drill entry, whose number + 1 its page
 // object carries. Positions are pixels of the page canvas.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,15 +46,13 @@ inline constexpr const char* kCellOverflowText = "###";
 // The end of a text shortened to its cell (Windows-1252 "…").
 inline constexpr char kCutTextMark = '\x85';
 
-// A picture of the same kind with the look of source.
-std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source);
-
-// A cell; a copy has a picture of its own.
+// A cell. A picture is never changed once set: copies of the cell, and the
+// cells of other rows drawn from the same inputs, share it.
 class TMDDocTableColumn {
  public:
   TMDDocTableColumn();
 
-  TDeepPtr<TGraphic, CopyGraphic> Picture;
+  std::shared_ptr<TGraphic> Picture;
   int32_t Width = 0;
   TColor Color = clWhite;
   uint8_t Alignment = caLeft;
@@ -90,7 +89,7 @@ class TMDDocTable {
   void CancelRow() { RowPending = false; }
   // Trailing blanks are dropped, leading ones kept.
   void SetCellText(int32_t cell, const std::string& text);
-  void SetCellPicture(int32_t cell, std::unique_ptr<TGraphic> picture);
+  void SetCellPicture(int32_t cell, std::shared_ptr<TGraphic> picture);
   // Drops the ordering prefix of prefixed values; takes the item's word wrap.
   void SetItemText(int32_t cell, IMDDataItem& item, const std::string& text);
   // The item's field of the data set's current record, as picture or
@@ -133,21 +132,28 @@ class TMDDocTable {
   double ForcedHeight = -1;
 
  private:
-  int32_t CellWidth(int32_t index) const;
+  int32_t CellWidth(int32_t index) const {
+    const int32_t width = Column(index).Width;
+    return width != 0 ? width : DefaultWidth;
+  }
   // The cell after the ones this cell spans.
-  int32_t NextCell(int32_t index) const;
+  int32_t NextCell(int32_t index) const { return index + std::max(Column(index).Span, 1); }
   // The widths of the cells this cell spans.
   int32_t SpanWidth(int32_t index) const;
   TMDDocTableColumn& ResetCell(int32_t cell);
   // Makes every text of the row fit its box (md_doc_table.cpp).
   void FitTexts();
   void FitText(int32_t index);
+  // NeededWidth of a cell spanning spanWidth, extra being its margins and rounding pixel.
+  int32_t NeededWidth(const TMDDocTableColumn& cell, int32_t spanWidth, int32_t extra) const;
   void DrawPicture(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
   void DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
   void AddDrillEntry(int32_t cell, TField& field, const TMDDrillRecord& drill);
 
   TMDPreview& preview_;
   std::vector<TDeepPtr<TMDDocTableColumn>> columns_;
+  // Room for the points of DrawCellLines, kept from one cell to the next.
+  TGmPolyPoints linePoints_;
 };
 
 }  // namespace kuv::Reports

@@ -305,8 +305,8 @@ TEST_F(DocTable, ReferencePicture) {
 }
 
 // A checkpoint keeps a copy of the open table: the copy has every cell's
-// settings and a picture of its own, so later changes leave it as it was.
-TEST_F(DocTable, ACloneHasTheCellsAndPicturesOfItsOwn) {
+// settings and pictures, and later changes to the table leave it as it was.
+TEST_F(DocTable, ACloneKeepsTheCellsAndPicturesItWasMadeWith) {
   TMDDocTable& table = preview.BeginTable(10, 20, nullptr, 2);
   table.StartRow(0);
   table.SetCellText(0, "texto");
@@ -332,7 +332,6 @@ TEST_F(DocTable, ACloneHasTheCellsAndPicturesOfItsOwn) {
   EXPECT_EQ(copy->Y, table.Y);
   EXPECT_TRUE(copy->RowPending);
   ASSERT_NE(copy->Column(1).Picture, nullptr);
-  EXPECT_NE(copy->Column(1).Picture.get(), table.Column(1).Picture.get());
   EXPECT_EQ(copy->Column(1).Picture->Width(), 4);
   EXPECT_STREQ(copy->Column(1).Picture->ClassName(), "TBitmap");
   table.CancelRow();

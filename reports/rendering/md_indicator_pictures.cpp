@@ -194,34 +194,32 @@ std::string SparklineKey(int32_t width, int32_t height, TColor fontColor, bool l
 
 // A picture depends on its inputs alone, and the rows of a table repeat a
 // few pictures over and over (the bars of equal lengths, a group's
-// sparkline): the pictures drawn are kept by their inputs and copied, up to
+// sparkline): the pictures drawn are kept by their inputs and shared, up to
 // a bound past which the kept ones are dropped and drawn again.
 class TPictureCache {
  public:
   explicit TPictureCache(size_t kept) : kept_(kept) {}
 
   template <class Draw>
-  std::unique_ptr<TMetafile> Get(std::string key, Draw draw) {
-    std::unique_ptr<TMetafile>& picture = pictures_[std::move(key)];
+  std::shared_ptr<TMetafile> Get(std::string key, Draw draw) {
+    std::shared_ptr<TMetafile>& picture = pictures_[std::move(key)];
     if (!picture) {
       if (pictures_.size() > kept_) {
-        auto drawn = draw();
+        std::shared_ptr<TMetafile> drawn = draw();
         pictures_.clear();
         return drawn;
       }
       picture = draw();
-      // Encoded and hashed once: the copies carry the bytes and their
-      // hash, which a page's picture list knows its pictures by.
+      // Encoded and hashed once: a page's picture list knows its pictures
+      // by their bytes' hash.
       picture->SavedBytesHash();
     }
-    auto copy = std::make_unique<TMetafile>();
-    copy->Assign(*picture);
-    return copy;
+    return picture;
   }
 
  private:
   const size_t kept_;
-  std::unordered_map<std::string, std::unique_ptr<TMetafile>> pictures_;
+  std::unordered_map<std::string, std::shared_ptr<TMetafile>> pictures_;
 };
 
 // A bar is known by its ends in pixels: a table's bars are a few hundred
@@ -243,7 +241,7 @@ TPictureCache& SparklinePictures() {
 
 // The bar is known by the picture's size, its colour and where it starts
 // and ends: the values of the rows that share these share the picture.
-std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor fontColor, double min, double max,
+std::shared_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor fontColor, double min, double max,
                                            double value) {
   if (min > 0) min = 0;
   const TColor color = BarColor(fontColor, value >= 0);
@@ -262,7 +260,7 @@ std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor
   });
 }
 
-std::unique_ptr<TMetafile> SparklinePicture(int32_t width, int32_t height, TColor fontColor, bool line,
+std::shared_ptr<TMetafile> SparklinePicture(int32_t width, int32_t height, TColor fontColor, bool line,
                                             const std::vector<std::vector<double>>& series) {
   return SparklinePictures().Get(SparklineKey(width, height, fontColor, line, series), [&] {
     TIndicatorCanvas c(width, height);

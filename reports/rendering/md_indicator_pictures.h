@@ -26,13 +26,16 @@
 
 namespace kuv::Reports {
 
+// A picture may be shared with the callers that asked with the same inputs:
+// it is drawn on, never changed.
+
 // The progress bar of value between min and max (a positive min counts as 0).
-std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor fontColor, double min, double max,
+std::shared_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor fontColor, double min, double max,
                                            double value);
 
 // series[s][p] is series s's value in point p; every series has the same
 // number of points.
-std::unique_ptr<TMetafile> SparklinePicture(int32_t width, int32_t height, TColor fontColor, bool line,
+std::shared_ptr<TMetafile> SparklinePicture(int32_t width, int32_t height, TColor fontColor, bool line,
                                             const std::vector<std::vector<double>>& series);
 
 }  // namespace kuv::Reports

@@ -59,7 +59,7 @@ TEST(IndicatorPictures, ProgressBarsRunFromTheZeroPositionToTheValue) {
       {"no range", 0, 0, 0, {}},
   };
   for (const TCase& c : cases) {
-    std::unique_ptr<TMetafile> picture = ProgressPicture(600, 200, clBlack, c.Min, c.Max, c.Value);
+    std::shared_ptr<TMetafile> picture = ProgressPicture(600, 200, clBlack, c.Min, c.Max, c.Value);
     EXPECT_EQ(picture->Width(), 600) << c.Name;
     EXPECT_EQ(picture->Height(), 200) << c.Name;
     EXPECT_EQ(Replayed(*picture), c.Expected) << c.Name;
@@ -84,7 +84,7 @@ TEST(IndicatorPictures, BarsEndingOnThePixelOfAnotherShareItsPictureAndNoOther) 
   };
   const std::string shared = ProgressPicture(600, 200, clBlack, 0, 80, 40)->SavedBytes();
   for (const TCase& c : cases) {
-    std::unique_ptr<TMetafile> picture = ProgressPicture(c.Width, 200, clBlack, 0, 80, c.Value);
+    std::shared_ptr<TMetafile> picture = ProgressPicture(c.Width, 200, clBlack, 0, 80, c.Value);
     EXPECT_EQ(Replayed(*picture), c.Expected) << c.Width << " " << c.Value;
     EXPECT_EQ(picture->SavedBytes() == shared, c.Expected == cases[0].Expected && c.Width == 600) << c.Value;
   }

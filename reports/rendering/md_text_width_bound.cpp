@@ -5,12 +5,15 @@
 namespace kuv::Reports {
 
 TTextWidthBound::TFontWidths& TTextWidthBound::WidthsOf(const TCanvasFont& font) {
+  if (last_ < fonts_.size() && fonts_[last_].Font == font) return fonts_[last_];
   auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const TFontWidths& f) { return f.Font == font; });
-  if (found != fonts_.end()) return *found;
-  TFontWidths& added = fonts_.emplace_back();
-  added.Font = font;
-  added.Widths.fill(-1);
-  return added;
+  if (found == fonts_.end()) {
+    found = fonts_.emplace(fonts_.end());
+    found->Font = font;
+    found->Widths.fill(-1);
+  }
+  last_ = size_t(found - fonts_.begin());
+  return *found;
 }
 
 int32_t TTextWidthBound::Bound(TCanvas& canvas, std::string_view text) {
@@ -22,6 +25,15 @@ int32_t TTextWidthBound::Bound(TCanvas& canvas, std::string_view text) {
     bound += width + 1;
   }
   return bound;
+}
+
+int32_t TTextWidthBound::Exact(TCanvas& canvas, std::string_view text) {
+  auto& exact = WidthsOf(canvas.Font).Exact;
+  if (auto found = exact.find(text); found != exact.end()) return found->second;
+  if (exact.size() >= kExactKept) exact.clear();
+  const int32_t width = canvas.TextWidth(std::string(text));
+  exact.emplace(text, width);
+  return width;
 }
 
 }  // namespace kuv::Reports

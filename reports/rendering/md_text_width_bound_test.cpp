@@ -46,5 +46,19 @@ TEST(TextWidthBound, KeepsTheWidthsOfEachFontApart) {
   EXPECT_GE(bound.Bound(canvas, "WWWW"), canvas.TextWidth("WWWW"));
 }
 
+// A kept exact width is the measure of its own font and text, whichever
+// fonts and texts were measured between.
+TEST(TextWidthBound, KeepsTheExactWidthOfEachFontAndText) {
+  TTextWidthBound bound;
+  TCanvas canvas(&SharedMeasureDC());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int points : {8, 24}) {
+      canvas.Font.Points = points;
+      for (const char* text : {"WWWW", "Cliente 12345", "iiii"})
+        EXPECT_EQ(bound.Exact(canvas, text), canvas.TextWidth(text)) << pass << " " << points << " " << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kuv::Reports

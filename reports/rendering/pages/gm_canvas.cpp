@@ -91,19 +91,19 @@ Extended TGmCanvas::WrappedHeight(const std::string& text, Extended width, Exten
                                   int32_t& lastIndex, TGmTextBoxLayout* layout) {
   int32_t pixels = ToDevice(width - 2 * padding, kWrapResolution);
   int32_t limit = height != 0 ? ToDevice(height - 2 * padding, kWrapResolution) : 0;
-  TCanvasFont font = Font;
-  font.PixelsPerInch = kWrapResolution;
   // A layout holds an unlimited wrap; below the limit the wrap never stops
   // early, so the kept one is the one a limited wrap would make.
   if (layout && layout->WrapWidth == pixels && layout->WordBreak == WordBreak &&
-      (limit == 0 || layout->WrappedPixels < limit) && layout->Font == font && layout->Text == text) {
+      (limit == 0 || layout->WrappedPixels < limit) && layout->Font == Font && layout->Text == text) {
     lastIndex = layout->LastIndex;
     return Extended(layout->WrappedPixels) / kWrapResolution + 2 * padding;
   }
+  TCanvasFont font = Font;
+  font.PixelsPerInch = kWrapResolution;
   std::string wrapped;
   int32_t wrappedPixels = TFontMapperUse()->WrapText(text, font, lastIndex, wrapped, true, {0, 0, pixels, limit},
                                                      kWrapResolution, WordBreak);
-  if (layout && limit == 0) *layout = {text, font, WordBreak, pixels, wrappedPixels, lastIndex};
+  if (layout && limit == 0) *layout = {text, Font, WordBreak, pixels, wrappedPixels, lastIndex};
   return Extended(wrappedPixels) / kWrapResolution + 2 * padding;
 }
 
@@ -141,7 +141,9 @@ void TGmCanvas::Draw(TGraphic& graphic, int32_t unit, Extended x1, Extended y1, 
 void TGmCanvas::Polyline(const TGmPolyPoints& points, int32_t high, int32_t unit) {
   auto object = std::make_unique<TGmPolylineObject>(list_.Resources);
   size_t count = std::min(points.size(), size_t(std::max(high + 1, 0)));
-  object->SetPoints(unit, TGmPolyPoints(points.begin(), points.begin() + count));
+  // Mostly every point is drawn: then they need no copy of their own.
+  if (count == points.size()) object->SetPoints(unit, points);
+  else object->SetPoints(unit, TGmPolyPoints(points.begin(), points.begin() + count));
   workPen_.Assign(Pen);
   object->SetPen(list_.Resources.Pens.AddOrFind(workPen_));
   Add(std::move(object));

@@ -29,19 +29,30 @@ class TGmEqualResourceList : public TGmResourceList<T> {
   // The equal resource with one more reference, or a new copy of the given
   // one (which stays the caller's) with one.
   T* AddOrFind(const T& resource) {
-    if (T* equal = FindEqual(resource)) {
-      this->AddReference(this->PositionOf(equal));
-      return equal;
+    // Objects drawn one after another mostly take the same pen, brush and
+    // font: the last one found is tried before hashing. It stays the first
+    // equal one, as no equal resource is ever added after it.
+    if (last_ && *last_ == resource) {
+      this->AddReference(lastIndex_);
+      return last_;
     }
-    auto copy = std::make_unique<T>();
-    copy->Assign(resource);
-    byHash_.emplace(copy->Hash(), copy.get());
-    return this->Append(std::move(copy), 1);
+    T* equal = FindEqual(resource);
+    if (!equal) {
+      auto copy = std::make_unique<T>();
+      copy->Assign(resource);
+      byHash_.emplace(copy->Hash(), copy.get());
+      equal = this->Append(std::move(copy), 0);
+    }
+    last_ = equal;
+    lastIndex_ = this->PositionOf(equal);
+    this->AddReference(lastIndex_);
+    return equal;
   }
   void Release(const T* resource) { this->ReleaseItem(resource); }
   void Clear() override {
     TGmResourceList<T>::Clear();
     byHash_.clear();
+    last_ = nullptr;
   }
   void SaveToStream(TStream& stream) override {
     TkuvStream out(stream);
@@ -67,6 +78,8 @@ class TGmEqualResourceList : public TGmResourceList<T> {
 
  protected:
   void Removing(const T& resource) override {
+    // Positions after it move, so the remembered index may be wrong.
+    last_ = nullptr;
     auto [first, last] = byHash_.equal_range(resource.Hash());
     for (auto it = first; it != last; ++it)
       if (it->second == &resource) return void(byHash_.erase(it));
@@ -85,6 +98,9 @@ class TGmEqualResourceList : public TGmResourceList<T> {
 
   bool loadAppends_;
   std::unordered_multimap<size_t, T*> byHash_;
+  // The resource AddOrFind answered last and its position.
+  T* last_ = nullptr;
+  int32_t lastIndex_ = 0;
 };
 
 class TGmBrushList : public TGmEqualResourceList<TGmBrush> {

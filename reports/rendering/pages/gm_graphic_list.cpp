@@ -47,10 +47,10 @@ TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
       return &graphic;
     }
   }
-  if (!IsClass(graphic, "TJpegImage") && !IsClass(graphic, "TMetafile") && !IsClass(graphic, "TBitmap"))
-    return nullptr;
+  const uint8_t kind = KindOf(graphic);
+  if (kind == gkOther && !IsClass(graphic, "TBitmap")) return nullptr;
   // A metafile is known by the bytes it saves.
-  const bool metafile = KindOf(graphic) == gkMetafile && !graphic.Empty() && dynamic_cast<TMetafile*>(&graphic);
+  const bool metafile = kind == gkMetafile && !graphic.Empty() && dynamic_cast<TMetafile*>(&graphic);
   const std::string_view bytes = metafile ? SavedBytes(graphic) : std::string_view();
   const size_t hash = metafile ? SavedBytesHash(graphic) : 0;
   if (TGraphic* equal = metafile ? EqualMetafile(bytes, hash) : nullptr) {

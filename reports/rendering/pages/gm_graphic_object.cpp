@@ -8,11 +8,9 @@ namespace kuv {
 
 void TGmGraphicObject::SetGraphic(TGraphic& picture) {
   std::unique_ptr<TGraphic> converted;
-  if (AnsiSameText(picture.ClassName(), "TIcon")) {
-    converted = std::make_unique<TBitmap>();
-  } else if (TGmGraphicList::KindOf(picture) == TGmGraphicList::gkOther &&
-             !AnsiSameText(picture.ClassName(), "TBitmap")) {
-    converted = std::make_unique<TJpegImage>();
+  if (TGmGraphicList::KindOf(picture) == TGmGraphicList::gkOther) {
+    if (AnsiSameText(picture.ClassName(), "TIcon")) converted = std::make_unique<TBitmap>();
+    else if (!AnsiSameText(picture.ClassName(), "TBitmap")) converted = std::make_unique<TJpegImage>();
   }
   if (converted) converted->Assign(picture);
   if (graphic_) Resources().Graphics.Release(graphic_);

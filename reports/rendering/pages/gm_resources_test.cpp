@@ -132,6 +132,25 @@ TEST(GmResources, EqualResourcesAreSharedAndCounted) {
   }
 }
 
+// A resource asked for again right after itself is counted where it stands,
+// also once the resources before it have left the list; once it has left
+// itself, an equal one is added anew.
+TEST(GmResources, AResourceAskedForAgainIsCountedWhereItNowStands) {
+  TGmPenList pens;
+  TGmPen* first = pens.AddOrFind(Pen(4));
+  TGmPen* second = pens.AddOrFind(Pen(2));
+  EXPECT_EQ(pens.AddOrFind(Pen(2)), second);
+  EXPECT_EQ(pens.ReferenceCounts(), (std::vector<int32_t>{1, 2}));
+  pens.Release(first);
+  EXPECT_EQ(pens.AddOrFind(Pen(2)), second);
+  EXPECT_EQ(pens.ReferenceCounts(), (std::vector<int32_t>{3}));
+  for (int i = 0; i < 3; ++i) pens.Release(second);
+  EXPECT_EQ(pens.Count(), 0);
+  const TGmPen* again = pens.AddOrFind(Pen(2));
+  EXPECT_EQ(pens.Get(0), again);
+  EXPECT_EQ(pens.ReferenceCounts(), (std::vector<int32_t>{1}));
+}
+
 TEST(GmResources, PictureListWritesKindsAndCountsEveryPictureRead) {
   TJpegImage jpeg;
   jpeg.SetPixels(Pixels(clRed));
