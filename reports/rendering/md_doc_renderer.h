@@ -28,6 +28,7 @@
 #include "platform/graphics/graphic.h"
 #include "reports/rendering/md_custom_renderer.h"
 #include "reports/rendering/md_doc_table.h"
+#include "reports/rendering/md_indicator_lookups.h"
 #include "reports/rendering/md_preview_ex.h"
 #include "reports/rendering/md_page_frame.h"
 #include "reports/rendering/md_record_view.h"
@@ -195,6 +196,8 @@ class TMDDocRenderer : public TMDCustomRenderer {
   // The preview's drill map keeps its entries (links from cells back to
   // their rows); a run exported to PDF, which has none, numbers them only.
   bool KeepDrillMap = true;
+  // The indicator cells' field names and positions, kept from row to row.
+  TIndicatorLookups IndicatorLookups;
 
   // === Called by the run, defined with the page frame and the body ===
   // Reads the frame settings ("Software\Quillomar\Ferlund", "Settings").
