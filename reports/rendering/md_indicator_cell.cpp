@@ -68,11 +68,18 @@ void SetProgressCell(TMDDocRenderer& renderer, TMDDocTable& table, int32_t colum
 
 // The series of the row's points, read where the record view that follows
 // the page dataset has loaded them, and back at the record it was on.
+// A row whose points repeat the last row's takes the series kept.
 std::vector<std::vector<double>> ViewSeries(TMDTableLayoutSparklineItem& item, TkuvRecordset& points,
-                                            TIndicatorLookups& lookups) {
+                                            TIndicatorLookups& lookups, TKeptSeries& kept) {
   const int32_t at = points.Current();
+  const bool returns = at >= 0 && at < points.RecordCount();
+  if (returns)
+    if (const TKeptSeries::TSeries* series = kept.Find(points, lookups.PointFields(item, points))) return *series;
   std::vector<std::vector<double>> series = SparklineSeries(item, points, lookups);
-  if (at >= 0 && at < points.RecordCount()) points.GoTo(at);
+  if (returns) {
+    points.GoTo(at);
+    kept.Keep(series);
+  }
   return series;
 }
 
@@ -81,7 +88,8 @@ std::vector<std::vector<double>> ViewSeries(TMDTableLayoutSparklineItem& item, T
 // The renderer's record view over that field already holds the current
 // row's points (it reloads on every move), so they are not loaded again.
 void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklineItem& item, TDataSet& dataSet,
-                      const TTableRowContext& row, TMDRecordView* view, TIndicatorLookups& lookups) {
+                      const TTableRowContext& row, TMDRecordView* view, TIndicatorLookups& lookups,
+                      TKeptSeries& kept) {
   // Asked for every row, of the one page dataset.
   thread_local TClassCheck<TMDPageDataSet> pageDataSetClass;
   auto* pageDataSet = pageDataSetClass.Cast(dataSet);
@@ -98,7 +106,7 @@ void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklin
   rows->FieldDef(field).RecordDefs();
   std::vector<std::vector<double>> series;
   if (TkuvRecordset* loaded = view && view->Active() ? view->GetRecordset() : nullptr) {
-    series = ViewSeries(item, *loaded, lookups);
+    series = ViewSeries(item, *loaded, lookups, kept);
   } else {
     std::unique_ptr<TkuvRecordset> points = rows->GetNestedRecordset(item.DataSetPath);
     if (!points) return;
@@ -123,7 +131,7 @@ void TMDDocRenderer::SetIndicatorCellValue(int32_t column, TMDTableLayoutItem& i
   } else if (itemClass == typeid(TMDTableLayoutSparklineItem)) {
     auto& sparkline = static_cast<TMDTableLayoutSparklineItem&>(item);
     TMDRecordView* view = &dataSet == &PageDataSet() ? FindRecordView(RecordViews, sparkline.DataSetPath) : nullptr;
-    SetSparklineCell(table, column, sparkline, dataSet, row, view, IndicatorLookups);
+    SetSparklineCell(table, column, sparkline, dataSet, row, view, IndicatorLookups, KeptSeries[&sparkline]);
   } else {
     table.SetCellValue(column, item, dataSet, row.Drill);
   }
