@@ -154,10 +154,10 @@ void TMDDocTable::SetCellValue(int32_t index, TMDLayoutItem& item, TDataSet& dat
   TField* field = nullptr;
   try {
     field = &dataSet.FieldByName(item.ResultFieldName);
-    if (SameTextAscii(item.GetExprInfo().DisplayFormat, "image")) {
+    if (SameTextAscii(item.ExprInfo().DisplayFormat, "image")) {
       SetCellPicture(index, FieldPicture(*field, item.Position[2], item.Position[3]));
     } else {
-      SetItemText(index, item, FieldText(*field, item.GetDisplayFormat()));
+      SetItemText(index, item, FieldText(*field, item.DisplayFormat()));
     }
   } catch (const std::exception&) {
     SetCellText(index, kCellErrorText);
