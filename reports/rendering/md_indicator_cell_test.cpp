@@ -224,11 +224,11 @@ TEST_F(IndicatorCell, BadInputRaisesTheDataSetsOwnErrors) {
 // months, Bia's all zeros, and each row draws its own customer's, whether
 // read again or taken from the row before.
 TEST_F(IndicatorCell, RowsOfADaysTableDrawTheirOwnCustomersMonthsInTurn) {
-  Load("<table><cols>" + Testing::Dim("cliente.nome") + Testing::Dim("data.data") + "</cols><data>" +
-       kMonthlySparkline + "</data></table>");
+  Load("<table><cols>" + Testing::Dim("cliente.nome") + Testing::Dim("data.data") + "</cols><datacols>" +
+       kMonthlySparkline + "</datacols><data>" + Testing::kFaturamento + "</data></table>");
   renderer->OpenRecordViews();
   TMDPageDataSet& rows = renderer->PageDataSet();
-  auto& sparkline = dynamic_cast<TMDTableLayoutSparklineItem&>(*Table().GetAreaList(acData).Item(0));
+  auto& sparkline = dynamic_cast<TMDTableLayoutSparklineItem&>(*Table().GetAreaList(acDataCols).Item(0));
   const std::string name = Table().GetAreaList(acCols).Item(0)->ResultFieldName;
   const std::vector<std::string> ana{GreyBar(9, 130, 154, 190), GreyBar(154, 70, 299, 190),
                                      GreyBar(299, 10, 444, 190), GreyBar(444, 70, 589, 190)};
