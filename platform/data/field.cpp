@@ -192,6 +192,13 @@ int32_t TField::Index() const { return data_set_.FieldIndex(*this); }
 void TField::SetIndex(int32_t index) { data_set_.SetFieldIndex(*this, index); }
 
 std::string TField::AsString() {
+  // A string field's characters, up to their NUL, without a variant between.
+  if (data_type_ == TFieldType::ftString && field_kind_ != TFieldKind::fkLookup) {
+    std::string text(static_cast<size_t>(DataSize()), '\0');
+    if (text.empty() || !GetData(text.data())) return {};
+    text.resize(std::strlen(text.c_str()));
+    return text;
+  }
   Variant value = AsVariant();
   if (value.IsNull()) return {};
   switch (data_type_) {

@@ -7,7 +7,9 @@ namespace kuv {
 std::string ShownFieldText(TField& field, const std::string& format) {
   // A text handler of the field's own has the last word.
   if (!field.IsNumeric() || field.OnGetText) return field.DisplayText();
-  return field.IsNull() ? std::string() : ShownNumber(format, field.AsFloat());
+  // Read once: a lookup field's value is sought for each read.
+  const Variant value = field.AsVariant();
+  return value.IsNull() ? std::string() : ShownNumber(format, value.ToDouble());
 }
 
 std::string EditedFieldText(TField& field) {

@@ -1,5 +1,6 @@
 // FormatDateTime and the date-time texts built on it.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/text/ansi_case.h"
@@ -167,9 +168,10 @@ class DateTimeFormatter {
   }
 
   void Number(int value, size_t width) {
-    std::string digits = std::to_string(value);
-    if (digits.size() < width) out_.append(width - digits.size(), '0');
-    out_ += digits;
+    char digits[16];
+    const size_t length = size_t(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (length < width) out_.append(width - length, '0');
+    out_.append(digits, length);
   }
 
   const TDateTimeSettings& st_;

@@ -38,8 +38,12 @@ TFloatDecimal FloatToDecimal(double value, int precision) {
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
   std::string_view text(buf, res.ptr - buf);
   auto e = text.find('e');
+  // d.ddd…: the point taken out, the digits stored at once.
+  char digits[24];
+  size_t n = 0;
   for (char c : text.substr(0, e))
-    if (c != '.') dec.Digits += c;
+    if (c != '.') digits[n++] = c;
+  dec.Digits.assign(digits, n);
   int exp10 = 0;
   std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exp10);
   dec.Exponent = exp10 + 1;

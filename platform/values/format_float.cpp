@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "platform/values/display_locale.h"
 #include "platform/values/float_decimal.h"
@@ -32,23 +33,6 @@ size_t CountZeros(std::string_view s, size_t i) {
   size_t n = 0;
   while (i + n < s.size() && s[i + n] == '0') ++n;
   return n;
-}
-
-std::vector<std::string_view> SplitSections(std::string_view mask) {
-  std::vector<std::string_view> sections;
-  size_t start = 0;
-  for (size_t i = 0; i < mask.size();) {
-    if (IsQuote(mask[i])) {
-      i = SkipQuoted(mask, i);
-    } else if (mask[i] == ';' && sections.size() < 2) {
-      sections.push_back(mask.substr(start, i - start));
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  sections.push_back(mask.substr(start));
-  return sections;
 }
 
 // What a section asks for: placeholders before and after the point.
@@ -92,6 +76,56 @@ MaskShape Analyse(std::string_view s) {
   }
   if (m.DecimalIndex < 0) m.DecimalIndex = m.DigitCount;
   return m;
+}
+
+// A mask read once: its "positive;negative;zero" sections and what each
+// asks for. A table formats thousands of values by a few masks, and reading
+// a mask cost as much as writing the value.
+struct TReadMask {
+  std::string Mask;
+  size_t Count = 0;
+  // Each section's place in Mask.
+  size_t Start[3] = {};
+  size_t Length[3] = {};
+  MaskShape Shape[3];
+
+  std::string_view Section(size_t k) const { return std::string_view(Mask).substr(Start[k], Length[k]); }
+  bool Present(size_t k) const { return Count > k && Length[k] != 0; }
+};
+
+void SplitSections(TReadMask& read) {
+  std::string_view mask = read.Mask;
+  read.Count = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < mask.size();) {
+    if (IsQuote(mask[i])) {
+      i = SkipQuoted(mask, i);
+    } else if (mask[i] == ';' && read.Count < 2) {
+      read.Start[read.Count] = start;
+      read.Length[read.Count++] = i - start;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  read.Start[read.Count] = start;
+  read.Length[read.Count++] = mask.size() - start;
+  for (size_t k = 0; k < read.Count; ++k) read.Shape[k] = Analyse(read.Section(k));
+}
+
+// The masks this thread read last, a few of them, the oldest read again
+// when another comes.
+const TReadMask& ReadMask(std::string_view mask) {
+  constexpr size_t kKept = 8;
+  thread_local TReadMask kept[kKept];
+  thread_local size_t next = 0;
+  for (const TReadMask& read : kept)
+    if (read.Count != 0 && read.Mask == mask) return read;
+  TReadMask& read = kept[next];
+  next = (next + 1) % kKept;
+  read.Mask.assign(mask);
+  SplitSections(read);
+  return read;
 }
 
 // The digits that a section shows: integer part, decimals and exponent.
@@ -243,8 +277,7 @@ class SectionWriter {
   bool exponent_done_ = false;
 };
 
-Rendered Render(std::string_view section, double magnitude, MaskShape& shape) {
-  shape = Analyse(section);
+Rendered Render(double magnitude, const MaskShape& shape) {
   return shape.Scientific ? RenderScientific(magnitude, shape) : RenderFixed(magnitude, shape);
 }
 }  // namespace
@@ -255,26 +288,24 @@ std::string FormatFloat(std::string_view mask, double value) {
 
 std::string FormatFloat(std::string_view mask, double value, TNumberSeparators separators) {
   if (mask.empty() || !std::isfinite(value)) return FloatToStr(value);
-  auto sections = SplitSections(mask);
-  auto present = [&](size_t k) { return sections.size() > k && !sections[k].empty(); };
+  const TReadMask& read = ReadMask(mask);
   bool negative = value < 0;
-  std::string_view section = sections[0];
+  size_t section = 0;
   bool sign = negative;
-  if (negative && present(1)) {
-    section = sections[1];
+  if (negative && read.Present(1)) {
+    section = 1;
     sign = false;  // the negative section writes its own sign, if any
   }
-  MaskShape shape;
-  Rendered r = Render(section, std::fabs(value), shape);
+  Rendered r = Render(std::fabs(value), read.Shape[section]);
   if (r.General) return FloatToStr(value);
   if (r.Zero) {
     sign = false;
-    if (present(2)) {
-      section = sections[2];
-      r = Render(section, 0.0, shape);
+    if (read.Present(2)) {
+      section = 2;
+      r = Render(0.0, read.Shape[section]);
     }
   }
-  std::string out = SectionWriter(section, shape, r, separators).Write();
+  std::string out = SectionWriter(read.Section(section), read.Shape[section], r, separators).Write();
   return sign ? "-" + out : out;
 }
 

@@ -96,15 +96,16 @@ class TMDCustomDataItem : public TRefCountedPersistentInterfacedObject, public I
   // The stored type; an automatic item answers mtDim for an attribute
   // (checked kind 1) and mtFact otherwise.
   TMDOType GetExprType() override;
-  std::string GetDisplayFormat() override { return displayFormat_; }
+  std::string GetDisplayFormat() final { return displayFormat_; }
   std::string GetExpression() override { return expression_; }
   std::string GetNotes() override { return notes_; }
   TMDOrderType GetOrder() override { return order_; }
   TMDShowTotalType GetShowTotals() override { return showTotals_; }
   TMDTotalType GetTotalType() override { return totalType_; }
-  TExprInfo GetExprInfo() override { return exprInfo_; }
-  // The same without a copy.
+  TExprInfo GetExprInfo() final { return exprInfo_; }
+  // The same two without a copy, for callers that read them for every record.
   const TExprInfo& ExprInfo() const { return exprInfo_; }
+  const std::string& DisplayFormat() const { return displayFormat_; }
   std::string GetResultFieldName() override { return ResultFieldName; }
   // The setters store and call Changed; SetResultFieldName only stores.
   void SetExprType(TMDOType value) override;

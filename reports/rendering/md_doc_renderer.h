@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -28,6 +29,8 @@
 #include "platform/graphics/graphic.h"
 #include "reports/rendering/md_custom_renderer.h"
 #include "reports/rendering/md_doc_table.h"
+#include "reports/rendering/md_indicator_lookups.h"
+#include "reports/rendering/md_kept_series.h"
 #include "reports/rendering/md_preview_ex.h"
 #include "reports/rendering/md_page_frame.h"
 #include "reports/rendering/md_record_view.h"
@@ -195,6 +198,10 @@ class TMDDocRenderer : public TMDCustomRenderer {
   // The preview's drill map keeps its entries (links from cells back to
   // their rows); a run exported to PDF, which has none, numbers them only.
   bool KeepDrillMap = true;
+  // The indicator cells' field names and positions, kept from row to row.
+  TIndicatorLookups IndicatorLookups;
+  // Each sparkline item's last series read from its record view.
+  std::unordered_map<const TMDTableLayoutSparklineItem*, TKeptSeries> KeptSeries;
 
   // === Called by the run, defined with the page frame and the body ===
   // Reads the frame settings ("Software\Quillomar\Ferlund", "Settings").

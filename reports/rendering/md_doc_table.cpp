@@ -64,6 +64,10 @@ bool IsTrue(TMD3Bool value) { return value == vlTrue; }
 }  // namespace
 
 std::string DropOrderingPrefix(const std::string& text, bool prefixed) {
+  return std::string(OrderingPrefixDropped(text, prefixed));
+}
+
+std::string_view OrderingPrefixDropped(std::string_view text, bool prefixed) {
   return prefixed ? text.substr(std::min(text.size(), kOrderingPrefix)) : text;
 }
 
@@ -118,8 +122,9 @@ TMDDocTableColumn& TMDDocTable::ResetCell(int32_t index) {
   return cell;
 }
 
-void TMDDocTable::SetCellText(int32_t index, const std::string& text) {
-  ResetCell(index).Text = text.substr(0, text.find_last_not_of(' ') + 1);
+// The cell's text is written into the room it kept from the last row.
+void TMDDocTable::SetCellText(int32_t index, std::string_view text) {
+  ResetCell(index).Text.assign(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
 void TMDDocTable::SetCellPicture(int32_t index, std::shared_ptr<TGraphic> picture) {
@@ -127,7 +132,7 @@ void TMDDocTable::SetCellPicture(int32_t index, std::shared_ptr<TGraphic> pictur
 }
 
 void TMDDocTable::SetItemText(int32_t index, IMDDataItem& item, const std::string& text) {
-  SetCellText(index, DropOrderingPrefix(text, item.GetExprInfo().HasOrdering));
+  SetCellText(index, OrderingPrefixDropped(text, item.GetExprInfo().HasOrdering));
   IntfPtr<IMDTextFormat> format = Supports<IMDTextFormat>(&item);
   Column(index).WordWrap = format && format->GetWordWrap();
   Column(index).Span = 1;
@@ -143,10 +148,10 @@ void TMDDocTable::SetCellValue(int32_t index, TMDLayoutItem& item, TDataSet& dat
   TField* field = nullptr;
   try {
     field = &dataSet.FieldByName(item.ResultFieldName);
-    if (SameTextAscii(item.GetExprInfo().DisplayFormat, "image")) {
+    if (SameTextAscii(item.ExprInfo().DisplayFormat, "image")) {
       SetCellPicture(index, FieldPicture(*field, item.Position[2], item.Position[3]));
     } else {
-      SetItemText(index, item, FieldText(*field, item.GetDisplayFormat()));
+      SetItemText(index, item, FieldText(*field, item.DisplayFormat()));
     }
   } catch (const std::exception&) {
     SetCellText(index, kCellErrorText);

@@ -38,6 +38,8 @@ uint8_t CellAlignment(TTextAlignment alignment);
 // The text without the 11-character ordering prefix that the values of an
 // item with HasOrdering carry.
 std::string DropOrderingPrefix(const std::string& text, bool prefixed);
+// The same, as a part of the text.
+std::string_view OrderingPrefixDropped(std::string_view text, bool prefixed);
 
 // The text a failed cell value shows.
 inline constexpr const char* kCellErrorText = "!ERRO!";
@@ -88,7 +90,7 @@ class TMDDocTable {
   // Drops the pending row undrawn.
   void CancelRow() { RowPending = false; }
   // Trailing blanks are dropped, leading ones kept.
-  void SetCellText(int32_t cell, const std::string& text);
+  void SetCellText(int32_t cell, std::string_view text);
   void SetCellPicture(int32_t cell, std::shared_ptr<TGraphic> picture);
   // Drops the ordering prefix of prefixed values; takes the item's word wrap.
   void SetItemText(int32_t cell, IMDDataItem& item, const std::string& text);

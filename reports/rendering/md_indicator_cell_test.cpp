@@ -220,6 +220,29 @@ TEST_F(IndicatorCell, BadInputRaisesTheDataSetsOwnErrors) {
       Exception);
 }
 
+// A table by customer and day: each customer's rows share their four
+// months, Bia's all zeros, and each row draws its own customer's, whether
+// read again or taken from the row before.
+TEST_F(IndicatorCell, RowsOfADaysTableDrawTheirOwnCustomersMonthsInTurn) {
+  Load("<table><cols>" + Testing::Dim("cliente.nome") + Testing::Dim("data.data") + "</cols><datacols>" +
+       kMonthlySparkline + "</datacols><data>" + Testing::kFaturamento + "</data></table>");
+  renderer->OpenRecordViews();
+  TMDPageDataSet& rows = renderer->PageDataSet();
+  auto& sparkline = dynamic_cast<TMDTableLayoutSparklineItem&>(*Table().GetAreaList(acDataCols).Item(0));
+  const std::string name = Table().GetAreaList(acCols).Item(0)->ResultFieldName;
+  const std::vector<std::string> ana{GreyBar(9, 130, 154, 190), GreyBar(154, 70, 299, 190),
+                                     GreyBar(299, 10, 444, 190), GreyBar(444, 70, 589, 190)};
+  std::vector<std::string> drawn;
+  for (int pass = 0; pass < 2; ++pass)
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      renderer->SetIndicatorCellValue(kSparklineCell, sparkline, rows, row);
+      const std::string customer = rows.FieldByName(name).AsString();
+      EXPECT_EQ(Drawn(kSparklineCell), customer == "Ana" ? ana : std::vector<std::string>{}) << customer;
+      drawn.push_back(customer);
+    }
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "Bia"), 4);
+}
+
 // A table by customer and day with the sparkline of the customer's months
 // beside its columns: every day's row holds all the customer's months, the
 // header names the first and the last month of the first row.

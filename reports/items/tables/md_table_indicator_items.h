@@ -14,7 +14,7 @@
 
 namespace kuv::Reports {
 
-class TMDTableLayoutProgressItem : public TMDTableLayoutItem {
+class TMDTableLayoutProgressItem final : public TMDTableLayoutItem {
  public:
   using TMDTableLayoutItem::TMDTableLayoutItem;
   std::string ClassName() const override { return "TMDTableLayoutProgressItem"; }

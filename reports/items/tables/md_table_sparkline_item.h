@@ -35,7 +35,7 @@ class TMDTableLayoutSparklineSectionItemList : public TMDDataItemList {
 
 enum TMDSparklineSection : uint8_t { ssSeries, ssCategories, ssValues };
 
-class TMDTableLayoutSparklineItem : public TMDTableLayoutItem, public IMDDataItemList {
+class TMDTableLayoutSparklineItem final : public TMDTableLayoutItem, public IMDDataItemList {
  public:
   explicit TMDTableLayoutSparklineItem(TMDDataItemList& owner);
   ~TMDTableLayoutSparklineItem() override;
