@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -1293,8 +1294,8 @@ TEST_F(HostServer, AUserChangedOrRemovedThroughTheServerIsRefusedAtHerNextCall) 
 // A user's change noted by another process (the user commands, a host of the
 // installation in another program folder) ends her sessions here: those
 // opened before the change, of that user only, at the first look after it,
-// which comes with the first call once the interval since the last look has
-// passed.
+// which comes with the first call once all but the look-ahead of the
+// interval since the last look has passed.
 TEST_F(HostServer, SessionsRevokedInTheDatabaseEndAtTheNextLook) {
   THostSessions& sessions = host_->Sessions();
   uint64_t clock = 5000;
@@ -1312,9 +1313,9 @@ TEST_F(HostServer, SessionsRevokedInTheDatabaseEndAtTheNextLook) {
   RevokeUserSessions(*host_, "RITA");
   later();
   const std::string after = sessions.Open({"rita", "USUARIOS"}, "PC");
-  clock += kRevocationLookInterval - 1;
+  clock += kRevocationLookInterval - kRevocationLookAhead - 1;
   revocations.Apply(*host_);
-  EXPECT_TRUE(sessions.Enter(before)) << "looked at again within the interval";
+  EXPECT_TRUE(sessions.Enter(before)) << "looked at again too soon";
   clock += 1;
   revocations.Apply(*host_);
   EXPECT_FALSE(sessions.Enter(before));
@@ -1328,6 +1329,38 @@ TEST_F(HostServer, SessionsRevokedInTheDatabaseEndAtTheNextLook) {
   EXPECT_FALSE(sessions.Enter(other));
   EXPECT_TRUE(sessions.Enter(after));
   host_->Tasks().Finish(task, 0, "");
+}
+
+// Calls the last look still covers do not wait for the call that looks
+// ahead (on a server database a look is a round trip to it): they go on,
+// and the look ends the revoked sessions when it is done.
+TEST_F(HostServer, CallsStillCoveredGoOnWhileOneLooksAhead) {
+  THostSessions& sessions = host_->Sessions();
+  std::atomic<uint64_t> clock = 5000;
+  std::atomic<int> reads = 0;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  // The clock's fourth reading is the ahead look's start, taken under the lock: it is held there.
+  TSessionRevocations revocations([&] {
+    if (++reads == 4) released.wait();
+    return clock.load();
+  });
+  revocations.Apply(*host_);  // the first look: two readings
+  const std::string before = sessions.Open({"rita", "USUARIOS"}, "PC");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // sessions keep their start to the millisecond
+  RevokeUserSessions(*host_, "RITA");
+  clock += kRevocationLookInterval - kRevocationLookAhead;
+  std::thread looking([&] { revocations.Apply(*host_); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (reads < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  const bool lookedAhead = reads >= 4;
+  auto covered = std::async(std::launch::async, [&] { revocations.Apply(*host_); });
+  const bool wentOn = covered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  release.set_value();
+  looking.join();
+  EXPECT_TRUE(lookedAhead) << "no call looked ahead";
+  EXPECT_TRUE(wentOn) << "a covered call waited for the look ahead";
+  EXPECT_FALSE(sessions.Enter(before)) << "the look ahead ended the revoked session";
 }
 
 TEST_F(HostServer, ALoginAnswersTheUserAndGroupAndItsSessionIsListed) {

@@ -42,10 +42,22 @@ void RevokeUserSessions(THost& host, const std::string& user) {
 TSessionRevocations::TSessionRevocations(TClock clock) : clock_(clock ? std::move(clock) : TClock(GetTickCount64)) {}
 
 void TSessionRevocations::Apply(THost& host) {
-  if (clock_() < next_look_.load(std::memory_order_acquire)) return;
+  const uint64_t now = clock_();
+  const uint64_t covered = next_look_.load(std::memory_order_acquire);
+  if (now + kRevocationLookAhead < covered) return;
+  if (now < covered) {
+    // Still covered: another call looking ahead is not waited for.
+    std::unique_lock hold(lock_, std::try_to_lock);
+    if (hold.owns_lock()) LookUnlessLooked(host, kRevocationLookAhead);
+    return;
+  }
   std::lock_guard hold(lock_);
+  LookUnlessLooked(host, 0);
+}
+
+void TSessionRevocations::LookUnlessLooked(THost& host, uint64_t ahead) {
   const uint64_t start = clock_();
-  if (start < next_look_.load(std::memory_order_relaxed)) return;  // looked at while this call waited
+  if (start + ahead < next_look_.load(std::memory_order_relaxed)) return;  // looked at while this call waited
   try {
     Look(host);
     failing_ = false;

@@ -7,9 +7,13 @@
 // table KUVSYS_SESSOES_REVOGADAS of the default data source (the user and
 // the date-time until which her sessions end), and each serving process
 // looks at that table before a call and ends the sessions opened before the
-// time noted. It looks at most once every kRevocationLookInterval: a look is
-// a query, which every call would pay; every call that comes at least that
-// long after the change was committed is refused.
+// time noted. A look is a query, which every call would pay: each look
+// covers the calls of the kRevocationLookInterval after it began, and every
+// call that comes at least that long after the change was committed is
+// refused. Once all but kRevocationLookAhead of that time has passed, one
+// call looks again while the others go on under the last look, so that on a
+// server database (a look is a round trip to it) calls do not wait for it
+// every interval.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,19 +33,25 @@ void EndSessions(THost& host, const std::function<bool(const THostSessionInfo&)>
 // until now end (committed at once, a request of the host's own).
 void RevokeUserSessions(THost& host, const std::string& user);
 
-// Milliseconds between two looks at the table.
+// Milliseconds a look covers after it began.
 inline constexpr uint64_t kRevocationLookInterval = 20;
+// Milliseconds before the end of that time at which a call looks again.
+inline constexpr uint64_t kRevocationLookAhead = 5;
 
 class TSessionRevocations {
  public:
   using TClock = std::function<uint64_t()>;  // milliseconds of a monotonic clock
   explicit TSessionRevocations(TClock clock = nullptr);
-  // Ends the sessions the table revokes since the last look, when that look
-  // began at least kRevocationLookInterval ago. A look that fails (the
-  // database away for a moment) is logged, once until one succeeds again.
+  // Ends the sessions the table revokes since the last look: a call the
+  // last look no longer covers waits for a look; within kRevocationLookAhead
+  // of that, the first call looks and the others go on. A look that fails
+  // (the database away for a moment) is logged, once until one succeeds again.
   void Apply(THost& host);
 
  private:
+  // With the lock: looks unless a look began meanwhile, ahead milliseconds
+  // before the last one ends its cover.
+  void LookUnlessLooked(THost& host, uint64_t ahead);
   // Ends the sessions of the revocations not applied yet.
   void Look(THost& host);
 
