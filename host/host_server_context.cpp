@@ -3,6 +3,7 @@
 #include "host/host_request.h"
 #include "host/recordset_call.h"
 #include "platform/core/exception.h"
+#include "platform/core/string_stream.h"
 #include "server/common/objects/stream_istream_adapter.h"
 
 namespace kuv {
@@ -17,7 +18,10 @@ void THostServerContext::Execute(const std::string& method, const std::string&, 
                                  IntfPtr<IStream>& result, uint8_t& kind) {
   TRecordsetCallResult answer = CallWithRecordsets(request_, method, params);
   kind = answer.Kind;
-  result = StreamToIStream(std::make_unique<TMemoryStream>(std::move(answer.Bytes)));
+  // The answer's bytes are read once, and given back to the system with
+  // the stream: a report's rows (megabytes) are not held again while its
+  // pages are laid out.
+  result = StreamToIStream(std::make_unique<TStringStream>(std::move(answer.Bytes)));
 }
 
 void THostServerContext::CallForCaller(const std::function<void()>& body) {

@@ -18,6 +18,7 @@
 #include "platform/core/interface.h"
 #include "platform/core/large_block_allocator.h"
 #include "platform/core/stream.h"
+#include "platform/core/string_stream.h"
 
 using namespace kuv;
 
@@ -96,8 +97,23 @@ TEST(Interface, CountsReferencesAndAnswersQueries) {
   EXPECT_TRUE(freed);
 }
 
-TEST(Stream, MemoryStreamReadsWritesAndSeeks) {
-  TMemoryStream m;
+// The streams over bytes in memory: a memory stream's own block, a string.
+template <class T>
+class BytesStream : public ::testing::Test {};
+using BytesStreamKinds = ::testing::Types<TMemoryStream, TStringStream>;
+TYPED_TEST_SUITE(BytesStream, BytesStreamKinds);
+
+// All the stream's bytes; its position stays.
+std::string Contents(TStream& stream) {
+  const int64_t at = stream.Position();
+  stream.SetPosition(0);
+  std::string bytes = ReadRestOfStream(stream);
+  stream.SetPosition(at);
+  return bytes;
+}
+
+TYPED_TEST(BytesStream, ReadsWritesAndSeeks) {
+  TypeParam m;
   m.WriteBuffer("hello", 5);
   EXPECT_EQ(m.GetSize(), 5);
   m.SetPosition(1);
@@ -109,22 +125,42 @@ TEST(Stream, MemoryStreamReadsWritesAndSeeks) {
   m.SetPosition(2);
   EXPECT_EQ(ReadRestOfStream(m), "llo");  // from the position, not the start
   EXPECT_EQ(ReadRestOfStream(m), "");
+  EXPECT_EQ(m.Seek(-9, SeekOrigin::End), 0);
+  EXPECT_EQ(m.Seek(2, SeekOrigin::Current), 2);
+  m.SetSize(1);
+  EXPECT_EQ(m.Position(), 1);  // not past the end cut
   m.SetSize(2);
-  EXPECT_EQ(m.ToString(), "he");
+  EXPECT_EQ(Contents(m), std::string("h\0", 2));
 }
 
 // A write that runs past the end overwrites what it covers and appends the
 // rest; one that starts past the end leaves zeros in the gap.
-TEST(Stream, MemoryStreamWritesOverAndPastItsEnd) {
-  TMemoryStream m;
+TYPED_TEST(BytesStream, WritesOverAndPastItsEnd) {
+  TypeParam m;
   m.WriteBuffer("abcd", 4);
   m.SetPosition(2);
   m.WriteBuffer("XYZ", 3);
-  EXPECT_EQ(m.ToString(), "abXYZ");
+  EXPECT_EQ(Contents(m), "abXYZ");
   m.SetPosition(7);
   m.WriteBuffer("q", 1);
-  EXPECT_EQ(m.ToString(), std::string("abXYZ\0\0q", 8));
+  EXPECT_EQ(Contents(m), std::string("abXYZ\0\0q", 8));
   EXPECT_EQ(m.Position(), 8);
+}
+
+// A string stream is given its bytes and gives them back whole: read from
+// the start, written on, taken; the stream is then empty.
+TEST(Stream, StringStreamTakesAndGivesItsStringWhole) {
+  TStringStream stream(std::string("abc"));
+  char first = 0;
+  stream.ReadBuffer(&first, 1);
+  EXPECT_EQ(first, 'a');
+  stream.Seek(0, SeekOrigin::End);
+  stream.WriteBuffer("de", 2);
+  EXPECT_EQ(stream.TakeString(), "abcde");
+  EXPECT_EQ(stream.GetSize(), 0);
+  EXPECT_EQ(stream.Position(), 0);
+  stream.WriteBuffer("x", 1);
+  EXPECT_EQ(stream.TakeString(), "x");
 }
 
 // A stream driven past the size where its bytes move from the heap into a

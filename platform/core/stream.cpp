@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_position.h"
 
 namespace kuv {
 
@@ -41,12 +42,7 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
   return done;
 }
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-  int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, GetSize() - pos_));
-  if (n > 0) std::memcpy(buffer, data_.Data() + pos_, static_cast<size_t>(n));
-  pos_ += n;
-  return n;
-}
+int64_t TMemoryStream::Read(void* buffer, int64_t count) { return ReadAt(data_.Data(), Size(), pos_, buffer, count); }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
@@ -61,11 +57,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   return count;
 }
 
-int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
-  int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? pos_ : GetSize();
-  pos_ = std::max<int64_t>(0, base + offset);
-  return pos_;
-}
+int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) { return pos_ = SeekTarget(pos_, Size(), offset, origin); }
 
 void TMemoryStream::SetSize(int64_t size) {
   data_.Resize(static_cast<size_t>(std::max<int64_t>(0, size)));

@@ -19,6 +19,7 @@
 #include "dimmod/kuv_xml_dom.h"
 #include "platform/controls/form.h"
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/text/cp1252.h"
@@ -31,6 +32,7 @@
 #include "server/common/entry/idle_trim.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/streams/buffered_temp_stream.h"
 
 namespace kuv {
 namespace {
@@ -111,9 +113,14 @@ TRenderer& NewRenderer(IkuvInput* in, TReportRun& run) {
   return *renderer;
 }
 
-// A gmprint run's answer, kept while the report's layout is freed.
+// The buffer of the temporary file the pages are written into.
+constexpr int32_t kOutputBuffer = 8192;
+
+// A run's answer, kept while the report's layout is freed. The pages are
+// written into a temporary file, as the reports library's own methods
+// write them: held in memory, they would stand beside the whole layout.
 struct TPagesAnswer {
-  std::unique_ptr<TMemoryStream> Data = std::make_unique<TMemoryStream>();
+  std::unique_ptr<TStream> Data = std::make_unique<TkuvBufferedTempStream>(kOutputBuffer);
   std::string Format;
   int32_t Pages = 0, QueryMs = 0, TotalMs = 0;
 };
@@ -131,17 +138,17 @@ TPagesAnswer RenderPages(IkuvInput* in) {
   return answer;
 }
 
-// The pages reach the answer once the layout is freed and their stream is
-// dropped, so that the host's peak holds neither beside the answer's copy.
-// Their memory goes back to the system each time, as the reports library's
-// own methods do, before the pages are copied: this library keeps freed
-// large blocks for its own reuse and the heap keeps freed pages, which the
-// copies of the answer cannot use (about 12 MB after 20,000 sales).
+// The pages are read back once the layout is freed, so that the host's
+// peak does not hold it beside them. The layout's memory goes back to the
+// system first, as the reports library's own methods do: this library
+// keeps freed large blocks for its own reuse and the heap keeps freed
+// pages, which the copies of the answer cannot use (about 12 MB after
+// 20,000 sales).
 void Answer(IkuvOutput* out, TPagesAnswer answer) {
   GiveMemoryBack();
-  Variant data(answer.Data->ToString());
+  answer.Data->SetPosition(0);
+  Variant data(ReadRestOfStream(*answer.Data));
   answer.Data.reset();
-  GiveMemoryBack();
   out->NewRow();
   out->SetValue("DATA", data);
   if (!answer.Format.empty()) out->SetValue("FORMAT", answer.Format);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/string_stream.h"
 #include "platform/os/file_names.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -161,9 +162,9 @@ void TkuvRecordset::SetAsString(const std::string& text) {
 }
 
 std::string TkuvRecordset::SaveToString() {
-  TMemoryStream saved;
+  TStringStream saved;
   SaveToStream(saved, kFlagDefinitions | kFlagFullDefinitions);
-  return saved.ToString();
+  return saved.TakeString();
 }
 
 void TkuvRecordset::SchemaChanged() {

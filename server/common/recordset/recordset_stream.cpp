@@ -35,6 +35,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/string_stream.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/hash/sub_stream.h"
 #include "server/common/recordset/recordset.h"
@@ -115,11 +116,16 @@ bool IndexEntriesInsideData(TStream& index, int64_t dataSize) {
   return true;
 }
 
-// A memory stream written at its end grows once to take the whole recordset
-// instead of doubling its block while the chunks arrive. Only a plain one
-// (a type test, where a cast would walk the stream's bases on every save):
-// one of a type of its own may watch or cap what it is given.
+// A memory or string stream written at its end grows once to take the
+// whole recordset instead of doubling its room while the chunks arrive.
+// Only a plain one (a type test, where a cast would walk the stream's bases
+// on every save): one of a type of its own may watch or cap what it is given.
 void SizeMemoryStream(TStream& stream, int64_t bytes) {
+  if (typeid(stream) == typeid(TStringStream)) {
+    auto& text = static_cast<TStringStream&>(stream);
+    if (text.Position() == text.GetSize()) text.Reserve(text.GetSize() + bytes);
+    return;
+  }
   if (typeid(stream) != typeid(TMemoryStream)) return;
   auto* memory = static_cast<TMemoryStream*>(&stream);
   int64_t position = memory->Position();
