@@ -25,6 +25,17 @@ constexpr const char* kListing = "users.listagrupos";
 constexpr std::array kAdministrators = {"users.salvagrupo", "users.excluirnome", "users.carregaconf",
                                         "users.salvaconf", "users.excluirconf"};
 constexpr std::array kRecordWrites = {"users.salvagrupo", "users.excluirnome"};
+// The interface every name above is of: a method of another is none of them
+// (told apart at once, as every call asks).
+constexpr std::string_view kStorageInterface = "users";
+
+// Whether the method's interface, the part before its last dot, is the storage's.
+bool OfStorageInterface(std::string_view method) {
+  const size_t dot = method.rfind('.');
+  if (dot == std::string_view::npos || dot < kStorageInterface.size()) return false;
+  const std::string_view interfaceName = method.substr(0, dot);
+  return IsMethodNamed(interfaceName, kStorageInterface);
+}
 
 template <class Names>
 bool IsOneOf(const std::string& method, const Names& names) {
@@ -58,6 +69,7 @@ bool MayReadSecurityRecord(const std::string& name, const std::string& user) {
 }
 
 bool IsSecurityStorageMethod(const std::string& method) {
+  if (!OfStorageInterface(method)) return false;
   return IsOneOf(method, kReads) || IsMethodNamed(method, kListing) || IsOneOf(method, kAdministrators) ||
          IsOneOf(method, kRecordWrites);
 }

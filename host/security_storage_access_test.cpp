@@ -55,6 +55,19 @@ TEST(SecurityStorageAccess, WritesAndTheConfigurationStoreAreForAdministrators) 
   EXPECT_EQ(refusal("quillomar.xusers.salvagrupo", own, false), "");  // another interface
 }
 
+// Every call asks: the storage's methods are told by their interface and name, in any letter case.
+TEST(SecurityStorageAccess, TheStoragesMethodsAreToldByInterfaceAndName) {
+  const std::pair<const char*, bool> cases[] = {
+      {"quillomar.users.carregagrupo", true},  {"USERS.LISTAGRUPOS", true},
+      {"a.b.Users.SalvaConf", true},           {"users.ConsultaChecksum", true},
+      {"quillomar.xusers.salvagrupo", false},  {"quillomar.users.salvagrupox", false},
+      {"quillomar.users", false},              {"users", false},
+      {".carregagrupo", false},                {"quillomar.clientes.Le", false},
+      {"kuvsystem.system.now", false},         {"", false},
+  };
+  for (const auto& [method, storage] : cases) EXPECT_EQ(IsSecurityStorageMethod(method), storage) << method;
+}
+
 TEST(SecurityStorageAccess, AListingLeavesOutOtherUsersRecordsForOthers) {
   auto listed = [](const std::string& method, bool administrator) {
     IntfPtr<THostOutput> output(new THostOutput);

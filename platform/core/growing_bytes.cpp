@@ -19,8 +19,6 @@ constexpr size_t kHugePagesFrom = size_t{32} << 20;
 TBlockPages PagesFor(size_t room) { return room >= kHugePagesFrom ? TBlockPages::Huge : TBlockPages::Ordinary; }
 }  // namespace
 
-void TGrowingBytes::Reserve(size_t size) { Grow(size, false); }
-
 void TGrowingBytes::ReserveHuge(size_t size) { Grow(size, true); }
 
 void TGrowingBytes::Grow(size_t size, bool huge) {
@@ -49,13 +47,6 @@ void TGrowingBytes::Resize(size_t size) {
   // Bytes once written and cut off since are not zeros any more.
   if (size > size_) std::memset(data_ + size_, 0, size - size_);
   size_ = size;
-}
-
-void TGrowingBytes::Append(const uint8_t* bytes, size_t count) {
-  if (count == 0) return;
-  Reserve(size_ + count);
-  std::memcpy(data_ + size_, bytes, count);
-  size_ += count;
 }
 
 void TGrowingBytes::Release() {

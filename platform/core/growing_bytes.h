@@ -9,6 +9,7 @@
 // earlier operations is used again before fresh memory.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kuv {
 
@@ -29,14 +30,22 @@ class TGrowingBytes {
   // std::bad_alloc when the memory is not there.
   void Resize(size_t size);
   // Appends count bytes.
-  void Append(const uint8_t* bytes, size_t count);
+  void Append(const uint8_t* bytes, size_t count) {
+    if (count == 0) return;
+    Reserve(size_ + count);
+    std::memcpy(data_ + size_, bytes, count);
+    size_ += count;
+  }
   // Size 0; the room stays.
   void Clear() { size_ = 0; }
   // Room for at least size bytes, the bytes kept. A run whose final size is
   // known takes its room at once: asked for again at the same size, a block
   // given back comes back with its pages already touched, where a run grown
   // step by step touches fresh pages each time.
-  void Reserve(size_t size);
+  // Inline: a memory stream's small writes mostly fit the room it has.
+  void Reserve(size_t size) {
+    if (size > capacity_) Grow(size, false);
+  }
   // The same in huge pages whatever the size (the room of a block of its
   // own), for a run known to be written far into its room: each 2 MB comes
   // in with one fault instead of 512, and at most the last 2 MB written

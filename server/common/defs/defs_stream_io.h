@@ -4,6 +4,7 @@
 // error when the bytes are not there; partial ones (the fields of a symbol
 // record) keep whatever bytes the stream delivered and leave the others of
 // the value as they were.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,13 +17,19 @@ namespace kuv {
 
 class TDefsStreamReader {
  public:
-  explicit TDefsStreamReader(TStream& stream) : stream_(stream) {}
+  // A memory stream (that very class) is read where its bytes lie, without
+  // a call through the stream per field; the stream's position follows when
+  // the reader goes. Nothing else reads the stream while the reader lives.
+  explicit TDefsStreamReader(TStream& stream);
+  ~TDefsStreamReader();
+  TDefsStreamReader(const TDefsStreamReader&) = delete;
+  TDefsStreamReader& operator=(const TDefsStreamReader&) = delete;
 
   template <typename T>
   T Read() {
     static_assert(std::is_integral_v<T>);
     uint8_t bytes[sizeof(T)];
-    stream_.ReadBuffer(bytes, sizeof(T));
+    TakeAll(bytes, sizeof(T));
     return FromLittleEndian<T>(bytes);
   }
   // Exactly n characters.
@@ -33,17 +40,28 @@ class TDefsStreamReader {
     static_assert(std::is_integral_v<T>);
     uint8_t bytes[sizeof(T)];
     ToLittleEndian(value, bytes);
-    stream_.Read(bytes, sizeof(T));
+    Take(bytes, sizeof(T));
     value = FromLittleEndian<T>(bytes);
   }
   // Up to n characters: those the stream still holds.
   std::string ReadPartialChars(size_t n);
   void SkipPartial(size_t n);
 
-  int64_t Remaining() { return stream_.GetSize() - stream_.Position(); }
-  bool AtEnd() { return stream_.Position() == stream_.GetSize(); }
+  int64_t Remaining() { return memory_ ? memory_->Size() - position_ : stream_.GetSize() - stream_.Position(); }
+  bool AtEnd() { return Remaining() == 0; }
 
  private:
+  // Up to count bytes into buffer; answers how many.
+  int64_t Take(void* buffer, int64_t count) {
+    if (!memory_) return stream_.Read(buffer, count);
+    const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, memory_->Size() - position_));
+    if (n > 0) std::memcpy(buffer, memory_->Memory() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+  }
+  // Exactly count bytes, or the stream's read error.
+  void TakeAll(void* buffer, int64_t count);
+
   template <typename T>
   static T FromLittleEndian(const uint8_t* bytes) {
     std::make_unsigned_t<T> v = 0;
@@ -57,6 +75,8 @@ class TDefsStreamReader {
   }
 
   TStream& stream_;
+  TMemoryStream* memory_ = nullptr;  // the stream, when read where its bytes lie
+  int64_t position_ = 0;             // in memory_
 };
 
 // Collects the bytes in memory; Flush writes them with one write. A call's

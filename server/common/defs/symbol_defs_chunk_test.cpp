@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/core/stream.h"
@@ -407,6 +408,54 @@ TEST(SymbolDefsChunk, RoundTrips) {
     }
     EXPECT_EQ(copy.SymbolByName("TIPO").NestedDefs(), nullptr) << c.what;  // an interface's layout is not carried
   }
+}
+
+// A memory stream is read where its bytes lie: cut anywhere, and between
+// bytes before and after, a chunk reads as through any other stream, and
+// leaves the stream where that stream is left.
+TEST(SymbolDefsChunk, AMemoryStreamReadsAsAnyOther) {
+  // Another stream: the memory stream's bytes through calls of its own.
+  class TOtherStream : public TStream {
+   public:
+    explicit TOtherStream(const std::string& bytes) : bytes_(bytes) {}
+    int64_t Read(void* buffer, int64_t count) override { return bytes_.Read(buffer, count); }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override { return bytes_.Seek(offset, origin); }
+    void SetSize(int64_t) override {}
+    int64_t GetSize() override { return bytes_.GetSize(); }
+
+   private:
+    TMemoryStream bytes_;
+  };
+  // What a load gives: its error, or its definitions saved again, and where the stream is left.
+  auto outcome = [](TStream& stream) {
+    stream.SetPosition(3);
+    TKUVSymbolDefs defs;
+    std::string what;
+    try {
+      defs.LoadFromStream(stream, true, 2);
+      what = Saved(defs, false, 2);
+    } catch (const Exception& e) {
+      what = e.Message();
+    }
+    return what + "@" + std::to_string(stream.Position());
+  };
+  TKUVSymbolDefs set;
+  FillSet(set, 37);
+  TDebugOutputSink previous = SetDebugOutputSink([](std::string_view) {});
+  for (const std::string& chunk : {Version37Chunk(), Saved(set, false, 2), Saved(set, true, 2)}) {
+    // Every cut of a short chunk; some sixty, the end included, of a longer one.
+    const size_t step = std::max<size_t>(1, chunk.size() / 60);
+    for (size_t cut = 0; cut <= chunk.size(); cut = cut == chunk.size() ? cut + 1 : std::min(cut + step, chunk.size())) {
+      const std::string bytes = "pre" + chunk.substr(0, cut) + (cut == chunk.size() ? "post" : "");
+      TMemoryStream memory(bytes);
+      TOtherStream other(bytes);
+      EXPECT_EQ(outcome(memory), outcome(other)) << cut;
+    }
+  }
+  SetDebugOutputSink(previous);
+  TMemoryStream whole("pre" + Version37Chunk() + "post");
+  EXPECT_EQ(outcome(whole).substr(outcome(whole).rfind('@')), "@" + std::to_string(3 + Version37Chunk().size()));
 }
 
 // Corrupt chunks load or raise; the sanitizers watch every read.

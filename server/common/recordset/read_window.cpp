@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 #include <unistd.h>
 
 #include "platform/core/exception.h"
 #include "server/common/streams/buffered_stream.h"
+#include "server/common/streams/buffered_temp_stream.h"
 #include "server/common/streams/kuv_stream.h"
 #include "server/common/streams/read_fully.h"
 #include "server/common/streams/temp_stream.h"
@@ -43,7 +45,11 @@ bool ContinuesScan(const std::list<int64_t>& order, int64_t number) {
   return true;
 }
 
+// The kinds of stream a recordset makes are told by their very class first:
+// a search of the class tree costs a read of a small recordset more than
+// the read itself.
 TStream& Untyped(TStream& stream) {
+  if (typeid(stream) == typeid(TkuvStream)) return static_cast<TkuvStream&>(stream).Inner();
   auto* typed = dynamic_cast<TkuvStream*>(&stream);
   return typed ? typed->Inner() : stream;
 }
@@ -79,10 +85,14 @@ void TReadWindow::FreeBlocks() {
 
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   if (position < 0 || n < 0 || n > kMaxSpanBytes) throw Exception("Stream read error");
-  // A stream keeps its kind: it is asked once, not at every block.
-  if (&stream != kind_of_ || unsettled_) Settle(stream);
+  // A stream keeps its kind: it is asked once, not at every block; a
+  // buffered stream without its file is asked again once it has one.
+  if (&stream != kind_of_ || (unsettled_ && file_.Front->HasInnerStream())) Settle(stream);
   if (kind_memory_) return FromMemory(stream, *kind_memory_, position, n);
   memory_source_ = nullptr;
+  if (unsettled_) {
+    if (const uint8_t* held = FromBuffer(position, n)) return held;
+  }
   if (file_.File) {
     if (const uint8_t* mapped = FromMap(stream, position, n)) return mapped;
   }
@@ -113,14 +123,26 @@ void TReadWindow::Settle(TStream& stream) {
   if (&stream != kind_of_) DropMap();
   kind_of_ = &stream;
   TStream& untyped = Untyped(stream);
-  kind_memory_ = dynamic_cast<TMemoryStream*>(&untyped);
+  const bool memory = typeid(untyped) == typeid(TMemoryStream);
+  const bool temporary = typeid(untyped) == typeid(TkuvBufferedTempStream);
+  kind_memory_ = memory ? static_cast<TMemoryStream*>(&untyped)
+                        : temporary ? nullptr : dynamic_cast<TMemoryStream*>(&untyped);
   file_ = TFileSource();
-  file_.Front = dynamic_cast<TkuvBufferedStream*>(&untyped);
+  file_.Front = temporary ? static_cast<TkuvBufferedStream*>(&untyped)
+                          : memory ? nullptr : dynamic_cast<TkuvBufferedStream*>(&untyped);
   unsettled_ = file_.Front && !file_.Front->HasInnerStream();
   TStream* file = file_.Front ? (unsettled_ ? nullptr : &file_.Front->InnerStream()) : &untyped;
   // Only a file no other process opens is mapped: nothing cuts it short under the map.
-  auto* temp = dynamic_cast<TTempStream*>(file);
+  auto* temp = memory ? nullptr : dynamic_cast<TTempStream*>(file);
   if (temp && temp->Private()) file_.File = temp;
+}
+
+const uint8_t* TReadWindow::FromBuffer(int64_t position, int64_t n) {
+  TkuvBufferedStream& front = *file_.Front;
+  const int64_t start = front.WindowStart();
+  if (position < start || position + n > start + front.Valid() || position + n > front.GetSize()) return nullptr;
+  Forget();  // the span is no block
+  return front.WindowBytes() + (position - start);
 }
 
 void TReadWindow::Prefetch(int64_t from, int64_t to) const {

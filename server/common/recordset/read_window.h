@@ -6,7 +6,8 @@
 // (past it the oldest blocks go); scanned in order, only the last blocks stay.
 // Writes that the owner makes through other paths patch the blocks (Written)
 // or drop them (Changed, Invalidate). Bytes that already live in memory (a
-// memory stream, bare or typed) are read where they lie, without a copy;
+// memory stream, bare or typed, or a buffered stream that has no file yet)
+// are read where they lie, without a copy;
 // so are those of a large private temporary file (bare, buffered, typed),
 // through a map of the file (file_map.h): passes over it copy nothing and
 // make a system call per megabyte at most. The map is read a window at a
@@ -113,6 +114,9 @@ class TReadWindow {
   const uint8_t* Fill(TStream& stream, int64_t position, int64_t n);
   // Learns how the stream's bytes are read.
   void Settle(TStream& stream);
+  // The span where a buffered stream without its file holds it (all its
+  // bytes are in its buffer then), or null.
+  const uint8_t* FromBuffer(int64_t position, int64_t n);
   // The span from the map, or null when the blocks must read it.
   const uint8_t* FromMap(TStream& stream, int64_t position, int64_t n);
   // Maps the file through end at least; false when it is shorter or too

@@ -342,6 +342,25 @@ TEST(ReadWindow, SmallAndNamedFilesAreReadInBlocks) {
   }
 }
 
+// A recordset's stream whose bytes all fit its buffer has no file: they are
+// read where the buffer holds them, written since or not, with no block
+// copied; a span past its end raises as with any stream.
+TEST(ReadWindow, AStreamWithoutAFileYetIsReadInItsBuffer) {
+  auto stream = TemporaryStream(100);
+  auto& buffered = static_cast<TkuvBufferedStream&>(stream->Inner());
+  TReadWindow window;
+  EXPECT_EQ(window.At(*stream, 10, 80), buffered.WindowBytes() + 10);
+  ExpectBytes(window.At(*stream, 10, 80), 10, 80);
+  stream->SetPosition(100);
+  stream->WriteBuffer("abcd", 4);
+  EXPECT_EQ(std::memcmp(window.At(*stream, 100, 4), "abcd", 4), 0);
+  EXPECT_THROW(window.At(*stream, 100, 5), Exception);
+  EXPECT_EQ(window.HeldBytes(), 0);
+  EXPECT_FALSE(buffered.HasInnerStream());
+  window.Invalidate();
+  ExpectBytes(window.At(*stream, 0, 100), 0, 100);
+}
+
 // A stream read while its bytes fit the buffered stream's buffer has no file
 // yet; once it outgrows a map's least size, its file is mapped.
 TEST(ReadWindow, AStreamWithoutAFileYetIsMappedOnceItsFileIsLarge) {

@@ -71,6 +71,9 @@ class TkuvBufferedStream : public TStream {
   int64_t Capacity() const { return capacity_; }
   int64_t WindowStart() const { return window_start_; }
   int64_t Valid() const { return valid_; }
+  // The window's bytes, [WindowStart(), WindowStart() + Valid()): newer than
+  // the inner stream's where Dirty(), the only ones while there is none.
+  const uint8_t* WindowBytes() const { return buffer_; }
   bool Dirty() const { return dirty_; }
 
  protected:
