@@ -31,9 +31,6 @@ std::atomic<int64_t> budget{
 // jumps (records after a sort, index lookups) almost never load this many
 // neighbours in a row, and keep the whole stream as before.
 constexpr size_t kScanBlocks = 16;
-// The same for a map: a reader that went on to the next window this many
-// times in a row is scanning.
-constexpr int64_t kScanWindows = 2;
 
 // True when the last kScanBlocks blocks loaded were those just before number.
 bool ContinuesScan(const std::list<int64_t>& order, int64_t number) {
@@ -206,29 +203,28 @@ bool TReadWindow::MapThrough(int64_t end) {
 
 void TReadWindow::EnterMapWindow(int64_t window, int64_t from, int64_t to) {
   TStore& store = *store_;
-  std::vector<bool>& populated = store.Populated;
-  if (window >= static_cast<int64_t>(populated.size())) populated.resize(static_cast<size_t>(window) + 1);
-  if (!populated[static_cast<size_t>(window)]) {
-    store.Map.Populate(from, to);
-    populated[static_cast<size_t>(window)] = true;
+  std::vector<int64_t>& resident = store.Resident;
+  if (!resident.empty() && resident.back() == window) return;
+  auto known = std::find(resident.begin(), resident.end(), window);
+  if (known != resident.end()) {
+    std::rotate(known, known + 1, resident.end());
+    return;
   }
-  if (window == store.LastWindow) return;
-  if (window == store.LastWindow + 1) {
-    ++store.Run;
-  } else {
-    // A jump: the windows from here on may be scanned again.
-    store.Run = 0;
-    store.Kept = std::min(store.Kept, window);
-  }
-  store.LastWindow = window;
-  if (store.Run < kScanWindows) return;
-  // A scan keeps the window it left, for a record across the boundary.
-  for (int64_t behind = store.Kept; behind < window - 1; ++behind) {
-    if (!populated[static_cast<size_t>(behind)]) continue;
-    store.Map.Evict(behind * kMapWindowBytes, (behind + 1) * kMapWindowBytes);
-    populated[static_cast<size_t>(behind)] = false;
-  }
-  store.Kept = window - 1;
+  std::vector<TWindowState>& windows = store.Windows;
+  if (window >= static_cast<int64_t>(windows.size())) windows.resize(static_cast<size_t>(window) + 1);
+  // Pages are set up in one call where the reader will likely read most of
+  // them (a window read first, or the next in order); a jump back to a window
+  // let go faults in only the pages it reads.
+  TWindowState& state = windows[static_cast<size_t>(window)];
+  const bool next = !resident.empty() && resident.back() == window - 1;
+  if (state == TWindowState::kUnread || next) store.Map.Populate(from, to);
+  state = TWindowState::kResident;
+  resident.push_back(window);
+  if (resident.size() <= kResidentWindows) return;
+  const int64_t oldest = resident.front();
+  resident.erase(resident.begin());
+  store.Map.Evict(oldest * kMapWindowBytes, (oldest + 1) * kMapWindowBytes);
+  windows[static_cast<size_t>(oldest)] = TWindowState::kDropped;
 }
 
 void TReadWindow::DropMap() {
@@ -236,10 +232,8 @@ void TReadWindow::DropMap() {
   if (store_->Map.Mapped()) Forget();
   store_->Map.Unmap();
   store_->MappedSize = 0;
-  store_->Populated.clear();
-  store_->LastWindow = -1;
-  store_->Run = 0;
-  store_->Kept = 0;
+  store_->Windows.clear();
+  store_->Resident.clear();
 }
 
 const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n) {

@@ -13,8 +13,9 @@
 // make a system call per megabyte at most. The map is read a window at a
 // time: a window's pages are set up when it is first read, and a scan that
 // moves on to the next window lets the pages behind go (the page cache keeps
-// the file), so that rows read once do not stay resident whole; readers by
-// jumps keep every window they read. Bytes the buffered stream holds
+// the file), so that rows read once do not stay resident whole; nor do
+// those read by jumps: past a few windows, the one read least lately goes.
+// Bytes the buffered stream holds
 // unwritten go to the file before the map serves them.
 // The blocks of a large stream live in huge-page slabs (block_arena.h).
 #include <cstdint>
@@ -40,6 +41,9 @@ class TReadWindow {
   static constexpr int64_t kMapLeastBytes = 1 << 20;
   // The map's window: what one read of the map serves without asking again.
   static constexpr int64_t kMapWindowBytes = 1 << 20;
+  // Windows of the map kept resident: a scan keeps the one it left, for a
+  // record across the boundary; a reader by jumps keeps as many.
+  static constexpr size_t kResidentWindows = 2;
 
   // Bytes each window may keep (at least one span and a block), for windows
   // made later. By default a sixteenth of the machine's physical memory.
@@ -122,8 +126,8 @@ class TReadWindow {
   // Maps the file through end at least; false when it is shorter or too
   // small to map, or the map failed (the blocks read the file from then on).
   bool MapThrough(int64_t end);
-  // Sets up the pages of the window read now, through to, and lets those
-  // that a scan left behind go.
+  // Keeps the window read now, through to, resident, and lets the one read
+  // least lately go past kResidentWindows.
   void EnterMapWindow(int64_t window, int64_t from, int64_t to);
   void DropMap();
   // The block holding position, read when missing or shorter than needed.
@@ -143,6 +147,9 @@ class TReadWindow {
   void Forget() { last_length_ = 0; }
   const uint8_t* FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n);
 
+  // A map's window: never read, its pages resident, or let go since.
+  enum class TWindowState : uint8_t { kUnread, kResident, kDropped };
+
   // What only a window that holds blocks or maps a file needs, made with
   // the first block or map: a recordset has two windows, and most of them
   // read memory streams and never hold a block.
@@ -155,13 +162,10 @@ class TReadWindow {
     TFileMap Map;
     // Bytes of the file known to exist: the map is read below this only.
     int64_t MappedSize = 0;
-    // The map's windows whose pages are set up, by number; the window read
-    // last, and how many times in a row the reader went on to the next;
-    // below Kept, a scan has let every window go.
-    std::vector<bool> Populated;
-    int64_t LastWindow = -1;
-    int64_t Run = 0;
-    int64_t Kept = 0;
+    // What became of each of the map's windows, by number; the resident
+    // ones, read least lately first.
+    std::vector<TWindowState> Windows;
+    std::vector<int64_t> Resident;
   };
   TStore& Store() {
     if (!store_) store_ = std::make_unique<TStore>();

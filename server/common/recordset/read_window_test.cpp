@@ -304,25 +304,51 @@ int64_t ResidentBytes(const uint8_t* base, int64_t size) {
   return page * std::count_if(entries.begin(), entries.end(), [](uint64_t e) { return (e >> 63) != 0; });
 }
 
+constexpr int64_t kWindow = TReadWindow::kMapWindowBytes;
+constexpr int64_t kMostResident = TReadWindow::kResidentWindows * kWindow + TReadWindow::kMaxSpanBytes;
+
+// A window over a mapped file of twelve map windows, and what of the map
+// stays resident.
+class MappedReadWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = window_.At(*stream_, 0, 1);
+    ASSERT_TRUE(window_.Mapped());
+  }
+  // Reads n bytes at position and checks them.
+  void Read(int64_t position, int64_t n) { ExpectBytes(window_.At(*stream_, position, n), position, n); }
+  int64_t Resident() const { return ResidentBytes(base_, kSize); }
+
+  static constexpr int64_t kSize = 12 * kWindow;
+  std::unique_ptr<TkuvStream> stream_ = TemporaryStream(kSize);
+  TReadWindow window_;
+  const uint8_t* base_ = nullptr;
+};
+
 // A file read through in order (a report's rows) keeps only the map's pages
 // about the place read, not the whole file resident (the page cache keeps
-// it); read again, its pages come back. One read by jumps keeps the pages it
-// read.
-TEST(ReadWindow, AScanOfAMappedFileKeepsOnlyItsLastWindowsResident) {
-  constexpr int64_t kWindow = TReadWindow::kMapWindowBytes;
-  const int64_t size = 12 * kWindow;
-  auto stream = TemporaryStream(size);
-  TReadWindow window;
-  const uint8_t* base = window.At(*stream, 0, 1);
-  ASSERT_TRUE(window.Mapped());
+// it); read again, its pages come back.
+TEST_F(MappedReadWindow, AScanKeepsOnlyItsLastWindowsResident) {
   for (int pass = 0; pass < 2; ++pass) {
-    for (int64_t at = 0; at + 300 <= size; at += 300) ExpectBytes(window.At(*stream, at, 300), at, 300);
-    const int64_t resident = ResidentBytes(base, size);
-    EXPECT_GE(resident, kWindow / 2) << pass;
-    EXPECT_LE(resident, 2 * kWindow + TReadWindow::kMaxSpanBytes) << pass;
+    for (int64_t at = 0; at + 300 <= kSize; at += 300) Read(at, 300);
+    EXPECT_GE(Resident(), kWindow / 2) << pass;
+    EXPECT_LE(Resident(), kMostResident) << pass;
   }
-  for (int64_t w : {9, 1, 5, 3, 11, 7}) ExpectBytes(window.At(*stream, w * kWindow + 10, 8), w * kWindow + 10, 8);
-  EXPECT_GE(ResidentBytes(base, size), 7 * kWindow);
+}
+
+// Nor does a file read by jumps (a sorted view's records, a layout going back
+// over its rows): the windows read least lately go, and read again they
+// give the file's bytes.
+TEST_F(MappedReadWindow, ReadsByJumpsKeepOnlyTheWindowsReadLatelyResident) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int64_t i = 0; i < 12; ++i) {
+      // A few records of a window, then of another, back and forth.
+      for (int64_t w : {i * 5 % 12, (i * 5 + 7) % 12}) {
+        for (int64_t at = w * kWindow + 10; at < (w + 1) * kWindow; at += kWindow / 3) Read(at, 300);
+      }
+      ASSERT_LE(Resident(), kMostResident) << pass << " " << i;
+    }
+  }
 }
 
 // Blocks read what a map cannot serve well or safely: a small file, and a
