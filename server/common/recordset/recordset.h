@@ -454,6 +454,12 @@ class TkuvRecordset : public TkuvBlobSource {
   void UseFileStreams(const std::string& fileName);
   void InstallSchema(std::unique_ptr<TKUVSymbolDefs> schema);
   void PrepareFields();
+  // Whether PrepareFields would derive the fields as they stand: the schema
+  // and its definitions' layouts as prepared, nothing added to merge, no
+  // calculated field.
+  bool FieldsPrepared() const;
+  // The record buffer as PrepareFields leaves it, for the fields as they stand.
+  void ClearPreparedBuffer();
   void MergeAddedDefs();
   // Enters a copy of def among the added definitions (not yet prepared).
   void NoteAddedDef(const TKUVSymbolDef& def);
@@ -549,9 +555,13 @@ class TkuvRecordset : public TkuvBlobSource {
   // saved form (recordset_stream.cpp)
   void ReadTagChunk(TkuvStream& in);
   void ReadDefinitionsChunk(TkuvStream& in, bool loadDefinitions);
+  // Reads the definitions chunk into the schema (none for an empty chunk).
+  void LoadDefinitionsChunk(TkuvStream& in);
   void OpenSharedFiles(TkuvStream& in, TStreamOrigin origin);
   void CheckRecordsInsideData() const;
   void CopyChunk(TkuvStream& in, TStream& destination, int32_t base, int32_t span);
+  // Reads a chunk into destination, or passes over it for none.
+  void PassChunk(TkuvStream& in, TStream* destination, int32_t base, int32_t span);
   static std::unique_ptr<TkuvStream> ChunkWindow(TkuvStream& in);
   void ReportProgress(int32_t percent);
   void OpenInPlace(TStream& stream, std::unique_ptr<TStream> owned);
