@@ -348,6 +348,8 @@ class TkuvRecordset : public TkuvBlobSource {
   // Mode 0 reads the field of the current record (none for a null field);
   // mode 1 writes it: the bytes are stored into the field when the stream is freed.
   std::unique_ptr<TkuvBlobStream> GetBlobStream(std::string_view name, uint8_t mode);
+  // The same for the field at that position.
+  std::unique_ptr<TkuvBlobStream> GetBlobStream(int32_t position, uint8_t mode);
   // The rows of an `R` field as a new recordset. A name that is no field
   // raises "Field <name> not found".
   std::unique_ptr<TkuvRecordset> GetNestedRecordset(std::string_view name);
