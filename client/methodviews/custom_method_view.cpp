@@ -923,10 +923,9 @@ std::unique_ptr<TStream> TkuvCustomMethodView::CreateBlobStream(TField& field, T
   TkuvRecordset* rs = GetRecordset();
   TRecBuf buffer = ReadBuffer();
   if (!rs || index >= layout_.FieldCount) return std::make_unique<TMemoryStream>();
-  const std::string name = rs->FieldDef(index).Name();
   if (mode != TBlobStreamMode::bmRead || !buffer) {
     if (mode != TBlobStreamMode::bmRead) CheckEditMode();
-    std::unique_ptr<TkuvBlobStream> stream = rs->GetBlobStream(name, mode == TBlobStreamMode::bmRead ? 0 : 1);
+    std::unique_ptr<TkuvBlobStream> stream = rs->GetBlobStream(index, mode == TBlobStreamMode::bmRead ? 0 : 1);
     if (!stream) return std::make_unique<TMemoryStream>();
     stream->SetWriteBack(false);
     stream->SetOnClose([this, index, &field](TkuvBlobStream& written) {
@@ -948,7 +947,7 @@ std::unique_ptr<TStream> TkuvCustomMethodView::CreateBlobStream(TField& field, T
     if (const std::string* pending = layout_.Slot(buffer, index)) return std::make_unique<TMemoryStream>(*pending);
   if (!*layout_.NullFlag(buffer, index)) {
     rs->GoTo(layout_.RowIndex(buffer));
-    if (std::unique_ptr<TkuvBlobStream> stream = rs->GetBlobStream(name, 0)) return stream;
+    if (std::unique_ptr<TkuvBlobStream> stream = rs->GetBlobStream(index, 0)) return stream;
   }
   return std::make_unique<TMemoryStream>();
 }

@@ -137,18 +137,35 @@ void TkuvRecordView::LoadFromMaster() {
     own_->SetAsString(params->IsNull(paramIndex) ? std::string() : params->GetFieldData(paramIndex));
     return;
   }
-  own_->Clear();
-  TField* field = result && !field_name_.empty() ? Master()->FindField(field_name_) : nullptr;
-  if (!field) return;
-  std::unique_ptr<TStream> stream = Master()->CreateBlobStream(*field, TBlobStreamMode::bmRead);
-  if (stream->GetSize() == 0) return;
-  // In one piece: the loader's small reads would each reach the master's file.
-  TMemoryStream bytes(ReadRestOfStream(*stream));
-  own_->LoadFromStream(bytes, TakesDefinitions(bytes, own_->Schema()), TkuvRecordset::TStreamOrigin::Outside);
+  // The rows of the master's last row go with anything that fails here; a
+  // load that fails clears them itself.
+  bool read = false;
+  try {
+    read = result && ReadMasterField();
+  } catch (...) {
+    own_->Clear();
+    throw;
+  }
+  if (!read) {
+    own_->Clear();
+    return;
+  }
+  own_->LoadFromStream(loaded_, TakesDefinitions(loaded_, own_->Schema()), TkuvRecordset::TStreamOrigin::Outside);
   LoadedFromMaster(own_->Schema());
 }
 
-bool TkuvRecordView::TakesDefinitions(TStream&, const TKUVSymbolDefs*) { return GetDynamic(); }
+bool TkuvRecordView::ReadMasterField() {
+  TField* field = field_name_.empty() ? nullptr : Master()->FindField(field_name_);
+  if (!field) return false;
+  std::unique_ptr<TStream> stream = Master()->CreateBlobStream(*field, TBlobStreamMode::bmRead);
+  if (stream->GetSize() == 0) return false;
+  // In one piece: the loader's small reads would each reach the master's
+  // file. Into memory the view keeps, as it loads row after row.
+  ReadRestOfStream(*stream, loaded_);
+  return true;
+}
+
+bool TkuvRecordView::TakesDefinitions(TMemoryStream&, const TKUVSymbolDefs*) { return GetDynamic(); }
 
 void TkuvRecordView::InternalOpen() {
   TkuvCustomMethodView* master = owner_field_ ? MasterView() : nullptr;

@@ -61,7 +61,7 @@ class TkuvRecordView : public TkuvCustomMethodView {
   // current record holds (bytes: the nested recordset as saved there) in
   // place of those the view holds (schema): with a dynamic master, each
   // record's own.
-  virtual bool TakesDefinitions(TStream& bytes, const TKUVSymbolDefs* schema);
+  virtual bool TakesDefinitions(TMemoryStream& bytes, const TKUVSymbolDefs* schema);
   // After a load from the master's current record went through, with the
   // definitions it left the view (schema).
   virtual void LoadedFromMaster(const TKUVSymbolDefs*) {}
@@ -78,6 +78,9 @@ class TkuvRecordView : public TkuvCustomMethodView {
   TkuvCustomMethodView* MasterView();
   TkuvRecordset* MasterParams();
   TkuvRecordset* MasterResult();
+  // Reads the master's field of the current row into loaded_; false when
+  // it has no such field or the field is empty.
+  bool ReadMasterField();
   // The type name rows' definitions give the field of that name, nullopt
   // for none.
   const std::optional<std::string>& FieldTypeName(TkuvRecordset& rows, const std::string& name);
@@ -86,6 +89,8 @@ class TkuvRecordView : public TkuvCustomMethodView {
   void PutMasterInEdit();
 
   std::unique_ptr<TkuvRecordset> own_;
+  // The nested recordset's bytes as the master's current row holds them.
+  TMemoryStream loaded_;
   std::unique_ptr<TDataSource> nested_source_;
   TField* owner_field_ = nullptr;
   std::string field_name_;

@@ -50,11 +50,18 @@ TMDRecordView::TMDRecordView(TField* owner) : TkuvRecordView(owner) { DataSource
 
 TMDRecordView::~TMDRecordView() { RecordViews.clear(); }
 
-bool TMDRecordView::TakesDefinitions(TStream& bytes, const TKUVSymbolDefs* schema) {
+bool TMDRecordView::TakesDefinitions(TMemoryStream& bytes, const TKUVSymbolDefs* schema) {
   if (!TkuvRecordView::TakesDefinitions(bytes, schema)) return false;
-  std::string definitions = SavedDefinitions(bytes);
-  const bool known = !definitions.empty() && definitions == definitions_ && schema && schema == schema_;
-  definitions_ = std::move(definitions);
+  const std::optional<TSavedDefinitionsPlace> place = FindSavedDefinitions(bytes);
+  const std::string_view chunk =
+      place ? std::string_view(reinterpret_cast<const char*>(bytes.Memory()) + place->Chunk, size_t(place->Length)) : "";
+  const bool same = place && definitions_.size() == 1 + chunk.size() && uint8_t(definitions_[0]) == place->Flags &&
+                    std::string_view(definitions_).substr(1) == chunk;
+  const bool known = same && schema && schema == schema_;
+  if (!same) {
+    definitions_.clear();
+    if (place) definitions_.append(1, char(place->Flags)).append(chunk);
+  }
   // A load that fails leaves no schema known.
   schema_ = nullptr;
   return !known;

@@ -27,10 +27,12 @@ class TMDRecordView : public TkuvRecordView {
   // definitions the last row's records were read with serve a row whose
   // records carry the same ones (a parse of them for each row cost about
   // a tenth of a sales table's layout).
-  bool TakesDefinitions(TStream& bytes, const TKUVSymbolDefs* schema) override;
+  bool TakesDefinitions(TMemoryStream& bytes, const TKUVSymbolDefs* schema) override;
   void LoadedFromMaster(const TKUVSymbolDefs* schema) override;
 
  private:
+  // The flags byte and the definitions chunk of the last row's records
+  // (SavedDefinitions), compared where the next row's lie.
   std::string definitions_;
   const TKUVSymbolDefs* schema_ = nullptr;
 };

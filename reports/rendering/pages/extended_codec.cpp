@@ -13,19 +13,7 @@ constexpr int kBias = 16383;
 constexpr int kMaxExponent = 0x7FFF;
 }  // namespace
 
-// Where the long double is this very form (x86), its bytes are copied; NaNs
-// still take the parts' way, which writes the one quiet NaN.
-constexpr bool kNativeForm = std::numeric_limits<Extended>::digits == 64 &&
-                             std::numeric_limits<Extended>::max_exponent == 16384 &&
-                             std::endian::native == std::endian::little;
-
-void EncodeExtended(Extended value, char* out) {
-  if constexpr (kNativeForm) {
-    if (!std::isnan(value)) {
-      std::memcpy(out, &value, kExtendedBytes);
-      return;
-    }
-  }
+void EncodeExtendedParts(Extended value, char* out) {
   uint16_t signExponent = std::signbit(value) ? 0x8000 : 0;
   uint64_t mantissa = 0;
   value = std::fabs(value);

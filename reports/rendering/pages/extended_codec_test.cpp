@@ -14,6 +14,13 @@ std::string Encoded(Extended value) {
   return bytes;
 }
 
+// The form built from the parts, which targets of another long double take.
+std::string EncodedFromParts(Extended value) {
+  std::string bytes(kExtendedBytes, '\0');
+  EncodeExtendedParts(value, bytes.data());
+  return bytes;
+}
+
 TEST(ExtendedCodec, WritesTheTenByteForm) {
   struct Case {
     Extended Value;
@@ -30,13 +37,16 @@ TEST(ExtendedCodec, WritesTheTenByteForm) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Encoded(c.Value), c.Bytes) << double(c.Value);
+    EXPECT_EQ(EncodedFromParts(c.Value), c.Bytes) << double(c.Value);
     EXPECT_EQ(DecodeExtended(c.Bytes.data()), c.Value) << double(c.Value);
   }
 }
 
 TEST(ExtendedCodec, KeepsEveryBitOfTheMantissa) {
-  for (Extended value : {1.0L / 3, -2.54L / 7, LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, LDBL_MIN / 3, 1e-300L})
+  for (Extended value : {1.0L / 3, -2.54L / 7, LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, LDBL_MIN / 3, 1e-300L}) {
     EXPECT_EQ(DecodeExtended(Encoded(value).data()), value) << double(value);
+    EXPECT_EQ(EncodedFromParts(value), Encoded(value)) << double(value);
+  }
   EXPECT_TRUE(std::isnan(DecodeExtended(Encoded(NAN).data())));
   EXPECT_EQ(Encoded(NAN), std::string("\0\0\0\0\0\0\0\xC0\xFF\x7F", 10));  // the one quiet NaN
 }

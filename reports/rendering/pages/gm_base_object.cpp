@@ -1,6 +1,6 @@
 #include "reports/rendering/pages/gm_base_object.h"
 
-#include "server/common/streams/kuv_stream.h"
+#include "platform/core/stream.h"
 
 namespace kuv {
 
@@ -27,13 +27,18 @@ void TGmBaseObject::LoadFromStream(TStream& stream) {
 }
 
 void TGmBaseObject::SaveToStream(TStream& stream) const {
-  TkuvStream(stream).WriteInteger(ObjectID());
-  // A page writes its objects by the thousand: one list, emptied for each,
-  // keeps the room it grew to.
-  thread_local TGmValueList list;
+  std::string record;
+  TGmValueList list;
+  AppendRecord(record, list);
+  stream.WriteBuffer(record.data(), int64_t(record.size()));
+}
+
+void TGmBaseObject::AppendRecord(std::string& record, TGmValueList& list) const {
+  const int32_t id = ObjectID();
+  record.append(reinterpret_cast<const char*>(&id), sizeof id);
   list.Clear();
   SaveToValueList(list);
-  list.SaveToStream(stream);
+  record.append(list.Record());
 }
 
 void TGmBaseObject::OffsetObject(int32_t, Extended, Extended) {}

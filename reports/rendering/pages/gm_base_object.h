@@ -8,6 +8,7 @@
 //   "SC" boolean  Selectable, visible objects (read default true)
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/graphics/canvas.h"
 #include "reports/rendering/pages/gm_object_pool.h"
@@ -60,6 +61,9 @@ class TGmBaseObject {
   void LoadFromStream(TStream& stream);
   // The 32-bit kind, then the tag bag.
   void SaveToStream(TStream& stream) const;
+  // The same record appended to record, list serving as the tag bag: a
+  // page gathers its objects' records and writes them at once.
+  void AppendRecord(std::string& record, TGmValueList& list) const;
   virtual void OffsetObject(int32_t unit, Extended dx, Extended dy);
   // Copies PrintObject.
   virtual void Assign(const TGmBaseObject& source) { PrintObject = source.PrintObject; }

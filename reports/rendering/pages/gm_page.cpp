@@ -127,8 +127,18 @@ void TGmPage::SaveToStream(TStream& stream) const {
   bag.SetBoolean("AG", PageMark);
   if (!ShowHeader) bag.SetBoolean("SH", false);
   if (!ShowFooter) bag.SetBoolean("SF", false);
-  bag.SaveToStream(stream);
-  for (const auto& object : objects_) object->SaveToStream(stream);
+  // The page's records gathered and written at once: a write through the
+  // store's streams cost more than the copy, thousands of times a page.
+  // The objects' tag bags take turns in one list, which keeps the room it
+  // grew to.
+  struct TScratch {
+    std::string Record;
+    TGmValueList Objects;
+  };
+  thread_local TScratch scratch;
+  scratch.Record.assign(bag.Record());
+  for (const auto& object : objects_) object->AppendRecord(scratch.Record, scratch.Objects);
+  stream.WriteBuffer(scratch.Record.data(), int64_t(scratch.Record.size()));
 }
 
 void TGmPage::LoadFromStream(TStream& stream) {

@@ -30,13 +30,17 @@ class TGmResourceList {
   const std::vector<int32_t>& ReferenceCounts() const { return counts_; }
   // The position of this very resource; -1 when it is not in the list.
   int32_t PositionOf(const T* item) const {
+    // Page objects ask by the thousand, mostly for the resource asked last.
+    if (lastFound_ < items_.size() && items_[lastFound_].get() == item) return int32_t(lastFound_);
     if (positionsStale_) {
       positions_.clear();
       for (size_t i = 0; i < items_.size(); ++i) positions_[items_[i].get()] = int32_t(i);
       positionsStale_ = false;
     }
     auto found = positions_.find(item);
-    return found == positions_.end() ? -1 : found->second;
+    if (found == positions_.end()) return -1;
+    lastFound_ = size_t(found->second);
+    return found->second;
   }
   // One reference less; the resource is freed with its last one. Nothing
   // for a resource outside the list.
@@ -74,6 +78,7 @@ class TGmResourceList {
   std::vector<int32_t> counts_;
   mutable std::unordered_map<const T*, int32_t> positions_;
   mutable bool positionsStale_ = false;
+  mutable size_t lastFound_ = 0;  // checked against items_ before it is believed
 };
 
 // A record count read from a stream, checked against the bytes left when

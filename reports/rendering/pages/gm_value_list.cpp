@@ -18,26 +18,31 @@ constexpr uint16_t kBoolean = varBoolean, kInteger = varInteger, kDouble = varDo
 // A typical object record's bytes, so that most lists never grow.
 constexpr size_t kTypicalRecord = 320;
 
-std::string TypedText(std::string_view text) {
-  std::string typed(TTyped(kString).Add(int32_t(text.size())).View());
-  typed.append(text);
-  return typed;
-}
-
-// A stored value read in the variant form of a tag bag: an unknown type reads as empty.
-std::string ReadTypedValue(TkuvStream& in) {
+// A stored value read in the variant form of a tag bag, as the list keeps
+// it: the type with a fixed-size value (a text's length), then a text's
+// bytes. An unknown type reads as empty.
+struct TReadValue {
+  TTyped Head;
+  std::string Text;
+};
+TReadValue ReadTypedValue(TkuvStream& in) {
   const TVarType type = in.ReadWord();
   switch (type) {
-    case varNull: return std::string(TTyped(varNull).View());
-    case varSmallint: case varInteger: case varByte: return std::string(TTyped(kInteger).Add(in.ReadInteger()).View());
-    case varSingle: case varDouble: case varCurrency: case varDate: return std::string(TTyped(kDouble).Add(in.ReadDouble()).View());
-    case varOleStr: case varString: return TypedText(in.ReadExact(in.ReadInteger()));
+    case varNull: return {TTyped(varNull), {}};
+    case varSmallint: case varInteger: case varByte: return {TTyped(kInteger).Add(in.ReadInteger()), {}};
+    case varSingle: case varDouble: case varCurrency: case varDate: return {TTyped(kDouble).Add(in.ReadDouble()), {}};
+    case varOleStr: case varString: {
+      std::string text = in.ReadExact(in.ReadInteger());
+      TTyped head(kString);
+      head.Add(int32_t(text.size()));
+      return {head, std::move(text)};
+    }
     case varBoolean: {
       int16_t flag;
       in.ReadBuffer(&flag, sizeof flag);
-      return std::string(TTyped(kBoolean).Add(int16_t(flag != 0 ? -1 : 0)).View());
+      return {TTyped(kBoolean).Add(int16_t(flag != 0 ? -1 : 0)), {}};
     }
-    default: return std::string(TTyped(varEmpty).View());
+    default: return {TTyped(varEmpty), {}};
   }
 }
 
@@ -96,7 +101,8 @@ std::string Folded(std::string_view name) {
 
 }  // namespace
 
-TGmValueList::TGmValueList() : bytes_(kTypicalRecord, '\0'), entries_(kUnindexedEntries) {}
+TGmValueList::TGmValueList()
+    : bytes_(kTypicalRecord, '\0'), entries_(kUnindexedEntries), entriesRoom_(entries_.size()) {}
 
 TGmValueList::~TGmValueList() = default;
 
@@ -104,7 +110,12 @@ void TGmValueList::Clear() {
   used_ = sizeof(int32_t);
   count_ = 0;
   index_.reset();
-  names_ = 0;
+  std::fill(std::begin(names_), std::end(names_), 0);
+}
+
+void TGmValueList::GrowEntries() {
+  entries_.resize(std::max(2 * count_, kUnindexedEntries));
+  entriesRoom_ = entries_.size();
 }
 
 void TGmValueList::TextTooLong() { throw Exception("Text too long for TkuvVariantTagBag.SaveToStream"); }
@@ -211,10 +222,15 @@ TGmExtRect TGmValueList::GetExtRect(std::string_view name, const TGmExtRect& def
           DecodeExtended(&bytes[3 * kExtendedBytes])};
 }
 
-void TGmValueList::SaveToStream(TStream& stream) const {
+std::string_view TGmValueList::Record() const {
   const int32_t count = Count();
   std::memcpy(bytes_.data(), &count, sizeof count);
-  stream.WriteBuffer(bytes_.data(), int64_t(used_));
+  return {bytes_.data(), used_};
+}
+
+void TGmValueList::SaveToStream(TStream& stream) const {
+  const std::string_view record = Record();
+  stream.WriteBuffer(record.data(), int64_t(record.size()));
 }
 
 bool TGmValueList::LoadInPlace(TMemoryStream& stream) {
@@ -258,10 +274,10 @@ bool TGmValueList::LoadFromStream(TStream& stream) {
   if (in.Read(&count, sizeof count) != sizeof count) return false;
   for (int32_t i = 0; i < count; ++i) {
     std::string name = in.ReadExact(in.ReadInteger());
-    std::string typed = ReadTypedValue(in);
+    const TReadValue value = ReadTypedValue(in);
     const uint64_t key = NameKey(name);
     if (Find(name, key)) throw Exception("Duplicated item: " + name);
-    Append(name, key, typed, {});
+    Append(name, key, value.Head, value.Text);
   }
   return true;
 }

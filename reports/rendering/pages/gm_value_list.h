@@ -51,17 +51,24 @@ constexpr uint64_t NameKey(std::string_view name) {
   return key;
 }
 
-// Two of 64 bits per name key: a list whose names' bits lack one of a
-// name's has no such name, so that a list being built looks up only new
-// names (with one bit, three of a text box's thirteen names met another's).
-constexpr uint64_t NameBits(uint64_t key) {
+// Two bits per name key in one of four 64-bit words: a list whose names'
+// bits lack one of a name's has no such name, so that a list being built
+// looks up only new names (in one word of 64, an object's names met others'
+// a few times a record: a text box's "XY2", a polyline's points).
+struct TNameBits {
+  size_t Word;
+  uint64_t Bits;
+};
+constexpr TNameBits NameBits(uint64_t key) {
   const uint64_t hash = key * 0x9E3779B97F4A7C15ull;
-  return uint64_t(1) << (hash >> 58) | uint64_t(1) << ((hash >> 52) & 63);
+  return {size_t(hash >> 62), uint64_t(1) << ((hash >> 56) & 63) | uint64_t(1) << ((hash >> 50) & 63)};
 }
 
 // A type and a fixed-size value, laid out as written.
 class TTyped {
  public:
+  // Room for the largest: a type, a length and a rectangle's four values.
+  static constexpr size_t kCapacity = 48;
   explicit TTyped(uint16_t type) { Add(type); }
   template <class T>
   TTyped& Add(T value) {
@@ -75,9 +82,12 @@ class TTyped {
     return *this;
   }
   std::string_view View() const { return {bytes_, size_}; }
+  const char* Data() const { return bytes_; }
+  size_t Size() const { return size_; }
 
  private:
-  char bytes_[2 + 4 + 4 * kExtendedBytes];
+  static_assert(kCapacity >= 2 + 4 + 4 * kExtendedBytes);
+  char bytes_[kCapacity];
   size_t size_ = 0;
 };
 
@@ -125,6 +135,8 @@ class TGmValueList {
   void Clear();
 
   void SaveToStream(TStream& stream) const;
+  // The record as SaveToStream writes it, valid until the list changes.
+  std::string_view Record() const;
   // Empties the list and reads one; false when the count cannot be read. A
   // truncated entry raises the stream's read error, a repeated name
   // "Duplicated item: " + name.
@@ -149,8 +161,8 @@ class TGmValueList {
   const TEntry* Find(std::string_view name) const { return Find(name, gm_value_names::NameKey(name)); }
   // With the name's key, which a setter works out once.
   const TEntry* Find(std::string_view name, uint64_t key) const {
-    const uint64_t bits = gm_value_names::NameBits(key);
-    return (names_ & bits) == bits ? FindKnown(name, key) : nullptr;
+    const gm_value_names::TNameBits bits = gm_value_names::NameBits(key);
+    return (names_[bits.Word] & bits.Bits) == bits.Bits ? FindKnown(name, key) : nullptr;
   }
   // Find for a name whose bits the list's names have.
   const TEntry* FindKnown(std::string_view name, uint64_t key) const;
@@ -168,34 +180,38 @@ class TGmValueList {
   // Puts the encoded type and value under name (head, then tail: a text's
   // type and length, then its bytes): in place of its old value, else at
   // the end. Put and Append go into each setter's call, where the name's
-  // and value's sizes are known: their copies become a few moves.
+  // size is known: their copies become a few moves.
   [[gnu::always_inline]] void Put(std::string_view name, const TTyped& head, std::string_view tail = {}) {
     const uint64_t key = gm_value_names::NameKey(name);
     if (const TEntry* present = Find(name, key)) return Replace(size_t(present - entries_.data()), head.View(), tail);
-    Append(name, key, head.View(), tail);
+    Append(name, key, head, tail);
   }
-  // Adds an entry of a name not present.
-  [[gnu::always_inline]] void Append(std::string_view name, uint64_t key, std::string_view head, std::string_view tail) {
+  // Adds an entry of a name not present. The head is copied whole, in one
+  // size: the bytes past its end lie in the room kept past the record's end
+  // and are written over by what comes next.
+  [[gnu::always_inline]] void Append(std::string_view name, uint64_t key, const TTyped& head, std::string_view tail) {
     const int32_t nameSize = TextSize(name);
-    const size_t size = sizeof nameSize + name.size() + head.size() + tail.size();
-    if (bytes_.size() - used_ < size) Grow(size);
+    const size_t size = sizeof nameSize + name.size() + head.Size() + tail.size();
+    if (bytes_.size() - used_ < size + TTyped::kCapacity) Grow(size + TTyped::kCapacity);
     const size_t at = used_ + sizeof nameSize;
     char* entry = bytes_.data() + at;
     std::memcpy(entry - sizeof nameSize, &nameSize, sizeof nameSize);
     std::memcpy(entry, name.data(), name.size());
-    std::memcpy(entry + name.size(), head.data(), head.size());
-    if (!tail.empty()) std::memcpy(entry + name.size() + head.size(), tail.data(), tail.size());
+    std::memcpy(entry + name.size(), head.Data(), TTyped::kCapacity);
+    if (!tail.empty()) std::memcpy(entry + name.size() + head.Size(), tail.data(), tail.size());
     used_ += size;
-    AddEntry({at, uint32_t(nameSize), at + name.size(), head.size() + tail.size(), key});
+    AddEntry({at, uint32_t(nameSize), at + name.size(), head.Size() + tail.size(), key});
   }
   // Takes the entry into entries_, its name into names_ and the index.
   [[gnu::always_inline]] void AddEntry(const TEntry& entry) {
-    if (count_ == entries_.size()) entries_.resize(std::max(2 * count_, kUnindexedEntries));
+    if (count_ == entriesRoom_) GrowEntries();
     entries_[count_++] = entry;
-    names_ |= gm_value_names::NameBits(entry.Key);
+    const gm_value_names::TNameBits bits = gm_value_names::NameBits(entry.Key);
+    names_[bits.Word] |= bits.Bits;
     if (index_ || count_ > kUnindexedEntries) Index(count_ - 1);
   }
   void Index(size_t entry);
+  void GrowEntries();
   void Replace(size_t entry, std::string_view head, std::string_view tail);
   // Room for size more bytes past the record's end.
   void Grow(size_t size);
@@ -211,9 +227,10 @@ class TGmValueList {
   // The entries in the first count_ places: the rest is room kept, so that
   // an entry is stored without the vector's growth check out of line.
   std::vector<TEntry> entries_;
+  size_t entriesRoom_;  // entries_.size(), kept where a setter reads it without a division
   size_t count_ = 0;
   std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
-  uint64_t names_ = 0;  // the bits of the names' keys (NameBits)
+  uint64_t names_[4] = {};  // the bits of the names' keys (NameBits)
 };
 
 }  // namespace kuv

@@ -321,17 +321,37 @@ void TkuvRecordset::PrepareFields() {
   for (int32_t i = 0; i < count; ++i) layouts_.push_back(FieldLayoutOf(schema_->GetItem(i)));
   fixed_prefix_ = TFixedPrefix(layouts_);
   buffer_.Values.resize(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) buffer_.Values[i].assign(static_cast<size_t>(layouts_[i].StorageSize), '\0');
-  buffer_.BlobPositions.assign(static_cast<size_t>(count), TRecordBuffer::kNoPosition);
-  buffer_.Unfix();
-  buffer_.Located.assign(static_cast<size_t>(count), TStoredField{});
+  buffer_.BlobPositions.resize(static_cast<size_t>(count));
+  buffer_.Located.resize(static_cast<size_t>(count));
   buffer_.HasLongFields = std::any_of(layouts_.begin(), layouts_.end(), [](const TFieldLayout& f) { return IsLongKind(f.Kind); });
   buffer_.NullBits.SetSize(count);
-  buffer_.NullBits.SetAll(true);
+  ClearPreparedBuffer();
   bool expressions = std::any_of(layouts_.begin(), layouts_.end(), [](const TFieldLayout& f) { return !f.Def->Expression.empty(); });
   if (expressions && !extension_ && gExtensionFactory) extension_ = gExtensionFactory(*this);
   calculated_ = expressions && extension_;
   if (extension_) extension_->FieldsPrepared();
+}
+
+void TkuvRecordset::ClearPreparedBuffer() {
+  for (size_t i = 0; i < layouts_.size(); ++i) buffer_.Values[i].assign(static_cast<size_t>(layouts_[i].StorageSize), '\0');
+  std::fill(buffer_.BlobPositions.begin(), buffer_.BlobPositions.end(), TRecordBuffer::kNoPosition);
+  buffer_.Unfix();
+  std::fill(buffer_.Located.begin(), buffer_.Located.end(), TStoredField{});
+  buffer_.NullBits.SetAll(true);
+}
+
+bool TkuvRecordset::FieldsPrepared() const {
+  // The extension's own preparing, without calculated fields, is undone by
+  // the load's Clear already.
+  if (!schema_ || AddedCount() > 0 || calculated_ || schema_->Count() != FieldCount()) return false;
+  for (int32_t i = 0; i < FieldCount(); ++i) {
+    const TFieldLayout now = FieldLayoutOf(schema_->GetItem(i));
+    const TFieldLayout& was = layouts_[static_cast<size_t>(i)];
+    if (now.Def != was.Def || now.Kind != was.Kind || now.Letter != was.Letter || now.StorageSize != was.StorageSize ||
+        now.FixedSize != was.FixedSize || !now.Def->Expression.empty())
+      return false;
+  }
+  return true;
 }
 
 void TkuvRecordset::SetExtensionFactory(TExtensionFactory factory) { gExtensionFactory = factory; }

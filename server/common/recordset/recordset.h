@@ -348,6 +348,8 @@ class TkuvRecordset : public TkuvBlobSource {
   // Mode 0 reads the field of the current record (none for a null field);
   // mode 1 writes it: the bytes are stored into the field when the stream is freed.
   std::unique_ptr<TkuvBlobStream> GetBlobStream(std::string_view name, uint8_t mode);
+  // The same for the field at that position.
+  std::unique_ptr<TkuvBlobStream> GetBlobStream(int32_t position, uint8_t mode);
   // The rows of an `R` field as a new recordset. A name that is no field
   // raises "Field <name> not found".
   std::unique_ptr<TkuvRecordset> GetNestedRecordset(std::string_view name);
@@ -454,6 +456,12 @@ class TkuvRecordset : public TkuvBlobSource {
   void UseFileStreams(const std::string& fileName);
   void InstallSchema(std::unique_ptr<TKUVSymbolDefs> schema);
   void PrepareFields();
+  // Whether PrepareFields would derive the fields as they stand: the schema
+  // and its definitions' layouts as prepared, nothing added to merge, no
+  // calculated field.
+  bool FieldsPrepared() const;
+  // The record buffer as PrepareFields leaves it, for the fields as they stand.
+  void ClearPreparedBuffer();
   void MergeAddedDefs();
   // Enters a copy of def among the added definitions (not yet prepared).
   void NoteAddedDef(const TKUVSymbolDef& def);
@@ -549,9 +557,13 @@ class TkuvRecordset : public TkuvBlobSource {
   // saved form (recordset_stream.cpp)
   void ReadTagChunk(TkuvStream& in);
   void ReadDefinitionsChunk(TkuvStream& in, bool loadDefinitions);
+  // Reads the definitions chunk into the schema (none for an empty chunk).
+  void LoadDefinitionsChunk(TkuvStream& in);
   void OpenSharedFiles(TkuvStream& in, TStreamOrigin origin);
   void CheckRecordsInsideData() const;
   void CopyChunk(TkuvStream& in, TStream& destination, int32_t base, int32_t span);
+  // Reads a chunk into destination, or passes over it for none.
+  void PassChunk(TkuvStream& in, TStream* destination, int32_t base, int32_t span);
   static std::unique_ptr<TkuvStream> ChunkWindow(TkuvStream& in);
   void ReportProgress(int32_t percent);
   void OpenInPlace(TStream& stream, std::unique_ptr<TStream> owned);

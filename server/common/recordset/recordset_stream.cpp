@@ -176,16 +176,41 @@ void TkuvRecordset::ReportProgress(int32_t percent) {
   on_progress_(*this, progress_base_ + percent * progress_span_ / 100, abort);
 }
 
+namespace {
+// The next length bytes of a stream in memory, checked against what it
+// holds; nullptr for a stream of another kind, whose size may not be known.
+const uint8_t* BytesInMemory(TkuvStream& in, int32_t length) {
+  if (typeid(in.Inner()) != typeid(TMemoryStream)) return nullptr;
+  const auto& memory = static_cast<const TMemoryStream&>(in.Inner());
+  const int64_t at = in.Position();
+  if (at < 0 || length > memory.Size() - at) RaiseCopyError();
+  return memory.Memory() + at;
+}
+}  // namespace
+
 void TkuvRecordset::CopyChunk(TkuvStream& in, TStream& destination, int32_t base, int32_t span) {
+  PassChunk(in, &destination, base, span);
+}
+
+void TkuvRecordset::PassChunk(TkuvStream& in, TStream* destination, int32_t base, int32_t span) {
   int32_t length = in.ReadInteger();
   if (length <= 0) return;
   progress_base_ = base;
   progress_span_ = span;
+  // A recordset in memory (a nested one, a row at a time) gives its chunk
+  // at once; where no one wants it, it is only passed over.
+  if (const uint8_t* bytes = BytesInMemory(in, length)) {
+    if (destination) destination->WriteBuffer(bytes, length);
+    in.Seek(length, SeekOrigin::Current);
+    if (on_progress_) ReportProgress(100);
+    return;
+  }
   TCopyProgressEvent progress;
   if (on_progress_) progress = [this](int32_t percent, bool&) { ReportProgress(percent); };
   // Copied piece by piece: a forged length never takes more memory than the
   // source really holds.
-  CopyStreams(in, destination, length, progress);
+  TMemoryStream discarded;
+  CopyStreams(in, destination ? *destination : discarded, length, progress);
 }
 
 void TkuvRecordset::ReadTagChunk(TkuvStream& in) {
@@ -196,9 +221,9 @@ void TkuvRecordset::ReadTagChunk(TkuvStream& in) {
   tags_.LoadFromStream(chunk);
 }
 
-std::string SavedDefinitions(TStream& saved) {
+std::optional<TSavedDefinitionsPlace> FindSavedDefinitions(TStream& saved) {
   const int64_t start = saved.Position();
-  std::string definitions;
+  std::optional<TSavedDefinitionsPlace> place;
   TkuvStream in(saved);
   // A length no longer than what remains: a chunk the load would refuse is none here.
   auto chunkLength = [&in] {
@@ -210,39 +235,56 @@ std::string SavedDefinitions(TStream& saved) {
     const uint8_t flags = ReadByte(in);
     if (const int32_t tags = chunkLength(); flags & TkuvRecordset::kFlagDefinitions && tags >= 0) {
       in.SetPosition(in.Position() + std::max(tags, 0));
-      if (const int32_t length = chunkLength(); length >= 0) {
-        definitions.assign(1, static_cast<char>(flags));
-        definitions.resize(1 + static_cast<size_t>(length));
-        in.ReadBuffer(definitions.data() + 1, length);
-      }
+      if (const int32_t length = chunkLength(); length >= 0) place = TSavedDefinitionsPlace{flags, in.Position(), length};
     }
   }
+  saved.SetPosition(start);
+  return place;
+}
+
+std::string SavedDefinitions(TStream& saved) {
+  const std::optional<TSavedDefinitionsPlace> place = FindSavedDefinitions(saved);
+  if (!place) return {};
+  const int64_t start = saved.Position();
+  std::string definitions(1 + static_cast<size_t>(place->Length), static_cast<char>(place->Flags));
+  saved.SetPosition(place->Chunk);
+  saved.ReadBuffer(definitions.data() + 1, place->Length);
   saved.SetPosition(start);
   return definitions;
 }
 
 void TkuvRecordset::ReadDefinitionsChunk(TkuvStream& in, bool loadDefinitions) {
-  TMemoryStream chunk;
-  CopyChunk(in, chunk, kDefinitionsProgress.Base, kDefinitionsProgress.Span);
-  if (chunk.GetSize() > 0 && (loadDefinitions || FieldCount() == 0)) {
-    chunk.SetPosition(0);
-    auto defs = std::make_unique<TKUVSymbolDefs>();
-    defs->LoadFromStream(chunk, true, definition_level_);
-    CheckFieldCount(MergedFieldCount(*defs));
-    // An answer's compact definitions of the set this recordset already
-    // holds lack what the full ones say (captions, defaults, constraints,
-    // lookups): those stay.
-    if (schema_ && !(flags_ & kFlagFullDefinitions) && defs->GetKind() == schema_->GetKind() &&
-        AnsiSameText(defs->GetName(), schema_->GetName()))
-      defs->CompleteFrom(*schema_);
-    schema_ = std::move(defs);
-  }
+  const bool keepHeld = !loadDefinitions && FieldCount() > 0;
+  if (keepHeld) PassChunk(in, nullptr, kDefinitionsProgress.Base, kDefinitionsProgress.Span);
+  else LoadDefinitionsChunk(in);
   if (schema_) {
     definition_name_ = schema_->GetName();
     result_definitions_ = schema_->GetKind() != kParameterKind;
   }
-  PrepareFields();
+  // The fields prepared for the definitions held stay, unless those changed
+  // since: a nested recordset loaded row after row keeps its definitions.
+  if (keepHeld && FieldsPrepared())
+    ClearPreparedBuffer();
+  else
+    PrepareFields();
   SchemaChanged();
+}
+
+void TkuvRecordset::LoadDefinitionsChunk(TkuvStream& in) {
+  TMemoryStream chunk;
+  CopyChunk(in, chunk, kDefinitionsProgress.Base, kDefinitionsProgress.Span);
+  if (chunk.GetSize() == 0) return;
+  chunk.SetPosition(0);
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  defs->LoadFromStream(chunk, true, definition_level_);
+  CheckFieldCount(MergedFieldCount(*defs));
+  // An answer's compact definitions of the set this recordset already
+  // holds lack what the full ones say (captions, defaults, constraints,
+  // lookups): those stay.
+  if (schema_ && !(flags_ & kFlagFullDefinitions) && defs->GetKind() == schema_->GetKind() &&
+      AnsiSameText(defs->GetName(), schema_->GetName()))
+    defs->CompleteFrom(*schema_);
+  schema_ = std::move(defs);
 }
 
 void TkuvRecordset::OpenSharedFiles(TkuvStream& in, TStreamOrigin origin) {

@@ -288,6 +288,13 @@ TEST(RecordsetStreamFormat, RefusedStreams) {
        "Stream copy error at kuvStreams.CopyStreams"},
       {"forged data length", Bytes({1, 0}) + kNoTags + LE<int32_t>(0x7FFFFFFF) + "abc",
        "Stream copy error at kuvStreams.CopyStreams"},
+      {"forged tag length", Bytes({1, 0}) + LE<int32_t>(0x7FFFFFFF) + "abc",
+       "Stream copy error at kuvStreams.CopyStreams"},
+      // Definitions the recordset does not take are passed over, checked as a copy is.
+      {"truncated definitions chunk, not taken", Bytes({1, 1}) + kNoTags + LE<int32_t>(100) + "abc",
+       "Stream copy error at kuvStreams.CopyStreams"},
+      {"forged definitions length, not taken", Bytes({1, 1}) + kNoTags + LE<int32_t>(0x7FFFFFFF) + "abc",
+       "Stream copy error at kuvStreams.CopyStreams"},
       {"file outside the temporary folder", Bytes({1, 8}) + kNoTags + LE<uint16_t>(11) + "/etc/passwd" +
        LE<uint16_t>(11) + "/etc/passwd", "Invalid shared file name in recordset stream"},
       {"index entry past the data", Stream(Bytes({4, 0, 0, 0, 0}) + LE<int32_t>(7), Entry(4, 100)),

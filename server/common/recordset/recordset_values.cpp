@@ -258,6 +258,11 @@ void TkuvRecordset::ValueStored(int32_t position) {
 std::unique_ptr<TkuvBlobStream> TkuvRecordset::GetBlobStream(std::string_view name, uint8_t mode) {
   int32_t position = FieldIndex(name);
   if (position < 0) throw EkuvRecordsetError("Field " + std::string(name) + " not found");
+  return GetBlobStream(position, mode);
+}
+
+std::unique_ptr<TkuvBlobStream> TkuvRecordset::GetBlobStream(int32_t position, uint8_t mode) {
+  CheckedPosition(position);
   if (mode == TkuvBlobStream::kModeWrite) {
     auto stream = std::make_unique<TkuvBlobStream>(this, position, mode, false);
     stream->SetWriteBack(true);
