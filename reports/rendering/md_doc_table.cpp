@@ -86,6 +86,12 @@ std::string_view TMDDocTableColumn::RemainingText() const {
   return from < Text.size() ? std::string_view(Text).substr(from) : std::string_view();
 }
 
+const std::string& TMDDocTableColumn::RemainingText(std::string& rest) const {
+  if (TextStart <= 1) return Text;
+  rest = RemainingText();
+  return rest;
+}
+
 TMDDocTable::TMDDocTable(TMDPreview& preview, int32_t x, int32_t y, IMDBorderTableStyle* borderStyle,
                          int32_t columnCount)
     : Y(y), Left(x), Top(y), BottomExtent(y), RightExtent(x), BorderStyle(borderStyle), preview_(preview) {
@@ -253,7 +259,10 @@ double TMDDocTable::MeasureRow() {
     if (cell.Picture && !cell.Picture->Empty()) {
       if (FixedHeight == 0)
         height = std::max<double>(height, Round(double(width) / cell.Picture->Width() * cell.Picture->Height()));
-    } else if (std::string text(cell.RemainingText()); !text.empty()) {
+    } else {
+      std::string rest;
+      const std::string& text = cell.RemainingText(rest);
+      if (text.empty()) continue;
       canvas.WordBreak = cell.WordWrap;
       canvas.SetFont(cell.Font);
       height = std::max<double>(height, double(canvas.TextBoxHeight(text, gmPixels, width, &cell.Layout)));
@@ -307,7 +316,8 @@ void TMDDocTable::DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t fl
   canvas.SetFont(cell.Font);
   canvas.Brush = {cell.Color, TBrushStyle::bsSolid};
   int32_t fitted = 0;
-  canvas.TextBoxEx(std::string(cell.RemainingText()), cell.Alignment, fitted, gmPixels, flags, 0,
+  std::string rest;
+  canvas.TextBoxEx(cell.RemainingText(rest), cell.Alignment, fitted, gmPixels, flags, 0,
                    canvas.TextBoxPadding.AsUnit(gmPixels), box.Left, box.Top, box.Right, box.Bottom, &cell.Layout);
   canvas.LastObject->UserData = cell.DrillNumber + 1;
   cell.TextStart = std::max(cell.TextStart, 1) + fitted;

@@ -70,6 +70,9 @@ class TMDDocTableColumn {
 
   // The text from TextStart on, within Text (valid while Text is unchanged).
   std::string_view RemainingText() const;
+  // The same as a string: Text itself until a page break cut it, else a copy
+  // made in rest (the canvas measures and draws strings).
+  const std::string& RemainingText(std::string& rest) const;
 };
 
 class TMDDocTable {

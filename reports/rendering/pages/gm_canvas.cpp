@@ -94,7 +94,7 @@ Extended TGmCanvas::WrappedHeight(const std::string& text, Extended width, Exten
   // A layout holds an unlimited wrap; below the limit the wrap never stops
   // early, so the kept one is the one a limited wrap would make.
   if (layout && layout->WrapWidth == pixels && layout->WordBreak == WordBreak &&
-      (limit == 0 || layout->WrappedPixels < limit) && layout->Font == Font && layout->Text == text) {
+      (limit == 0 || layout->WrappedPixels < limit) && layout->Text == text && layout->Font == Font) {
     lastIndex = layout->LastIndex;
     return Extended(layout->WrappedPixels) / kWrapResolution + 2 * padding;
   }
@@ -103,7 +103,15 @@ Extended TGmCanvas::WrappedHeight(const std::string& text, Extended width, Exten
   std::string wrapped;
   int32_t wrappedPixels = TFontMapperUse()->WrapText(text, font, lastIndex, wrapped, true, {0, 0, pixels, limit},
                                                      kWrapResolution, WordBreak);
-  if (layout && limit == 0) *layout = {text, Font, WordBreak, pixels, wrappedPixels, lastIndex};
+  if (layout && limit == 0) {
+    // Assigned field by field: the kept strings' room serves the next row.
+    layout->Text = text;
+    layout->Font = Font;
+    layout->WordBreak = WordBreak;
+    layout->WrapWidth = pixels;
+    layout->WrappedPixels = wrappedPixels;
+    layout->LastIndex = lastIndex;
+  }
   return Extended(wrappedPixels) / kWrapResolution + 2 * padding;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/graphics/bitmap.h"
 #include "reports/rendering/pages/gm_canvas.h"
@@ -76,6 +78,40 @@ TEST_F(GmCanvas, TextBoxWithoutBottomTakesItsWrappedHeight) {
   Canvas().TextBoxEx(text, 2, lastIndex, gmInches, 0, 0, 0, 1, 1, 2.5L, 1.2L);
   EXPECT_GT(lastIndex, 0);
   EXPECT_LT(lastIndex, int32_t(text.size())) << "only part of the text fits";
+}
+
+// A kept wrap serves only the same text, font, width and word breaking: any
+// other answers as a fresh measure does.
+TEST_F(GmCanvas, KeptWrapServesOnlyTheSameTextFontWidthAndWordBreak) {
+  const std::string text = "Um texto comprido que ocupa mais de uma linha na caixa estreita";
+  struct Case {
+    const char* Name;
+    std::function<void(TGmCanvas&, std::string&, Extended&)> Change;
+  } cases[] = {
+      {"the same", [](TGmCanvas&, std::string&, Extended&) {}},
+      {"larger font", [](TGmCanvas& c, std::string&, Extended&) { c.Font.Points = 16; }},
+      {"bold font", [](TGmCanvas& c, std::string&, Extended&) { c.Font.Bold = true; }},
+      {"other face", [](TGmCanvas& c, std::string&, Extended&) { c.Font.Name = "Courier New"; }},
+      {"wider", [](TGmCanvas&, std::string&, Extended& width) { width = 3; }},
+      {"no word break", [](TGmCanvas& c, std::string&, Extended&) { c.WordBreak = false; }},
+      {"other text", [](TGmCanvas&, std::string& t, Extended&) { t = "Outro texto, curto"; }},
+  };
+  for (const Case& c : cases) {
+    TGmCanvas& canvas = Canvas();
+    canvas.Font = ArialFont(10);
+    canvas.WordBreak = true;
+    TGmTextBoxLayout layout;
+    canvas.TextBoxHeight(text, gmInches, 1.5L, &layout);
+    std::string asked = text;
+    Extended width = 1.5L;
+    c.Change(canvas, asked, width);
+    Extended fresh = canvas.TextBoxHeight(asked, gmInches, width);
+    EXPECT_EQ(canvas.TextBoxHeight(asked, gmInches, width, &layout), fresh) << c.Name;
+    int32_t lastIndex = 0;
+    canvas.TextBoxEx(asked, 0, lastIndex, gmInches, 0, 0, canvas.TextBoxPadding.AsInches(), 1, 1, 1 + width, 0,
+                     &layout);
+    EXPECT_EQ(dynamic_cast<TGmTextBoxObject&>(*canvas.LastObject).TextHeight, fresh) << c.Name;
+  }
 }
 
 TEST_F(GmCanvas, TextBoxFromTheMarginsMovesAsAWhole) {

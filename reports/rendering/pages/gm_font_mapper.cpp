@@ -161,12 +161,16 @@ int TGmFontMapper::LineHeight(const TCanvasFont& font) {
   return lineHeights_[key] = Work(font).TextExtent("Ag").Y;
 }
 
-const TGmFontMapper::TFontMetrics& TGmFontMapper::Metrics(const TCanvasFont& font) {
-  if (!metrics_.Widths || !(metricsFont_ == font)) {
-    metrics_ = {LineHeight(font), &CharacterWidths(font)};  // the width tables never move
-    metricsFont_ = font;
+TGmFontMapper::TFontMetrics TGmFontMapper::Metrics(const TCanvasFont& font) {
+  if (lastMetrics_ < metrics_.size() && metrics_[lastMetrics_].first == font) return metrics_[lastMetrics_].second;
+  auto found = std::find_if(metrics_.begin(), metrics_.end(), [&](const auto& kept) { return kept.first == font; });
+  if (found == metrics_.end()) {
+    if (metrics_.size() == kKeptMetrics) metrics_.erase(metrics_.begin());
+    // The width tables never move: a kept pointer stays good.
+    found = metrics_.emplace(metrics_.end(), font, TFontMetrics{LineHeight(font), &CharacterWidths(font)});
   }
-  return metrics_;
+  lastMetrics_ = size_t(found - metrics_.begin());
+  return found->second;
 }
 
 int TGmFontMapper::TFontMetrics::TextHeight(const std::string& text) const {
@@ -185,7 +189,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   const Extended available = scale * rect.Width(), availableHeight = scale * rect.Height();
   auto toTarget = [&](int pixels) { return measure ? int32_t(std::lrint(pixels / scale)) : 0; };
 
-  const TFontMetrics& metrics = Metrics(font);
+  const TFontMetrics metrics = Metrics(font);
   const int singleHeight = metrics.LineHeight;
   const bool fits = !wordBreak || metrics.TextWidth(text) <= available;
   if (text.find('\r') == std::string::npos && (fits || !wordBreak)) {

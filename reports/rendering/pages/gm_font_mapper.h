@@ -75,7 +75,7 @@ class TGmFontMapper {
     // The sum of the characters' widths, so that wrapping agrees with mapped output.
     int TextWidth(std::string_view text) const;
   };
-  const TFontMetrics& Metrics(const TCanvasFont& font);
+  TFontMetrics Metrics(const TCanvasFont& font);
 
   // The 256 widths of the last font mapped, scaled to the last resolution:
   // whole pixels and fractions.
@@ -91,8 +91,11 @@ class TGmFontMapper {
   std::vector<int> widths_;
   TScaledWidths scaled_;
   std::map<std::string, int> lineHeights_;
-  TCanvasFont metricsFont_;
-  TFontMetrics metrics_;
+  // The metrics of the fonts measured last: a table's rows take turns with a
+  // few fonts, and finding a font's tables again costs a key and two searches.
+  static constexpr size_t kKeptMetrics = 16;
+  std::vector<std::pair<TCanvasFont, TFontMetrics>> metrics_;
+  size_t lastMetrics_ = 0;  // the one found last: a row's cells mostly share one
   std::unordered_map<std::string, std::vector<int>> characterWidths_;
 };
 

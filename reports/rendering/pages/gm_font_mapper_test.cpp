@@ -70,6 +70,38 @@ TEST(FontMapper, StopsWrappingBelowTheRectangle) {
   EXPECT_GT(height, 0);
 }
 
+// The height of one line at 96 ppi, measured at the mapper's resolution.
+int32_t LineHeightAt96(const TCanvasFont& font) {
+  TCairoDC dc(1, 1);
+  dc.State().Font = font;
+  dc.State().Font.PixelsPerInch = TGmFontMapper::kResolution;
+  return int32_t(std::lrint(dc.TextExtent("Ag").Y * 96.0 / TGmFontMapper::kResolution));
+}
+
+// The mapper keeps the metrics of the fonts it measured last: more fonts
+// than it keeps, asked in turns and again, each measured as its own.
+TEST(FontMapper, EachFontWrapsWithItsOwnMetricsWhenFontsTakeTurns) {
+  std::vector<TCanvasFont> fonts;
+  for (int points = 6; points <= 28; ++points) {
+    fonts.push_back(Arial(points));
+    fonts.back().Bold = points % 2 == 0;
+  }
+  std::vector<int32_t> expected;
+  for (const TCanvasFont& font : fonts) expected.push_back(LineHeightAt96(font));
+  ASSERT_LT(expected.front(), expected.back());
+  TFontMapperUse mapper;
+  std::string wrapped;
+  for (size_t round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < fonts.size(); ++i) {
+      // Forwards, backwards, then first and last in turns.
+      size_t k = round == 0 ? i : round == 1 ? fonts.size() - 1 - i : i % 2 ? fonts.size() - 1 - i / 2 : i / 2;
+      int32_t last = 0;
+      EXPECT_EQ(mapper->WrapText("Ag", fonts[k], last, wrapped, true, {0, 0, 4000, 0}, 96, true), expected[k])
+          << fonts[k].Points << " points, round " << round;
+    }
+  }
+}
+
 TEST(FontMapper, PlacesEachCharacterAtTheSumOfTheScaledWidthsBeforeIt) {
   TRecordingDC dc;
   TCanvas canvas(&dc);

@@ -19,8 +19,39 @@ enum TGmMeasurement : int32_t {
   gmTwips = 5,        // 1/1440 inch
 };
 
-// x in unit from, as unit to (the from unit is taken modulo 128).
-Extended ConvertValue(int32_t from, int32_t to, Extended x);
+namespace units_detail {
+
+inline Extended ToInches(int32_t unit, Extended x) {
+  switch (unit % 128) {
+    case gmUnits: return x / 100 / 25.4L;
+    case gmPixels: return x / 96;
+    case gmMillimeters: return x / 25.4L;
+    case gmCentimeters: return x * 10 / 25.4L;
+    case gmTwips: return x / 1440;
+    default: return x;
+  }
+}
+
+inline Extended FromInches(int32_t unit, Extended x) {
+  switch (unit) {
+    case gmUnits: return x * 25.4L * 100;
+    case gmPixels: return x * 96;
+    case gmMillimeters: return x * 25.4L;
+    case gmCentimeters: return x * 25.4L / 10;
+    case gmTwips: return x * 1440;
+    default: return x;
+  }
+}
+
+}  // namespace units_detail
+
+// x in unit from, as unit to (the from unit is taken modulo 128). Inline:
+// page objects convert on every coordinate they take or give, mostly
+// between units known where they are called.
+inline Extended ConvertValue(int32_t from, int32_t to, Extended x) {
+  if (from == to) return x;
+  return units_detail::FromInches(to, units_detail::ToInches(from, x));
+}
 
 struct TGmExtPoint {
   Extended X = 0, Y = 0;
@@ -36,8 +67,15 @@ struct TGmExtRect {
 
 using TGmPolyPoints = std::vector<TGmExtPoint>;
 
-TGmExtPoint ConvertPoint(int32_t from, int32_t to, TGmExtPoint p);
-TGmExtRect ConvertRect(int32_t from, int32_t to, const TGmExtRect& r);
+inline TGmExtPoint ConvertPoint(int32_t from, int32_t to, TGmExtPoint p) {
+  return {ConvertValue(from, to, p.X), ConvertValue(from, to, p.Y)};
+}
+
+inline TGmExtRect ConvertRect(int32_t from, int32_t to, const TGmExtRect& r) {
+  return {ConvertValue(from, to, r.Left), ConvertValue(from, to, r.Top), ConvertValue(from, to, r.Right),
+          ConvertValue(from, to, r.Bottom)};
+}
+
 TGmExtPoint OffsetExtPoint(TGmExtPoint p, Extended dx, Extended dy);
 TGmExtRect OffsetExtRect(const TGmExtRect& r, Extended dx, Extended dy);
 
