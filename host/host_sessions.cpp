@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 #include "platform/core/exception.h"
 #include "platform/os/random_bytes.h"
@@ -124,7 +125,10 @@ void THostSessions::MakeRoomFor(const std::string& user, int64_t now) {
   const size_t ending = live < limit ? 0 : static_cast<size_t>(live - limit + 1);
   if (ending == 0) return;
   if (idle.size() < ending) throw Exception(TooManySessionsText(limit));
-  std::sort(idle.begin(), idle.end(), [](const TIdle& a, const TIdle& b) { return a.LastMs < b.LastMs; });
+  // Sessions last used in the same millisecond end in the order they opened.
+  std::sort(idle.begin(), idle.end(), [](const TIdle& a, const TIdle& b) {
+    return std::tie(a.LastMs, a.Session->Info.Number) < std::tie(b.LastMs, b.Session->Info.Number);
+  });
   for (size_t i = 0; i < ending; ++i) {
     {
       std::lock_guard hold(idle[i].Session->Lock);

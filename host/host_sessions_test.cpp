@@ -121,5 +121,18 @@ TEST_F(HostSessions, AUserAtTheCapLosesItsSessionIdleTheLongestOrIsRefusedWhenAl
   EXPECT_EQ(sessions_.List().size(), 15u);
 }
 
+// Logins in one millisecond: the clock cannot tell which session is idle
+// the longest, so the one opened first ends, whatever its key.
+TEST_F(HostSessions, SessionsIdleSinceTheSameMillisecondEndInTheOrderTheyOpened) {
+  sessions_.SetMaxPerUser(2);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> keys;
+    const std::string user = "user-" + std::to_string(round);
+    for (int i = 0; i < 3; ++i) keys.push_back(sessions_.Open({user, "USUARIOS"}, "PC-" + std::to_string(i)));
+    EXPECT_FALSE(sessions_.Enter(keys[0])) << round;
+    for (int i : {1, 2}) EXPECT_TRUE(sessions_.Enter(keys[size_t(i)])) << round << " " << i;
+  }
+}
+
 }  // namespace
 }  // namespace kuv
